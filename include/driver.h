@@ -1,0 +1,60 @@
+// The run state and the small operations every part of hview shares.
+#ifndef HVIEW_DRIVER_H
+#define HVIEW_DRIVER_H
+
+#include <cstdint>
+
+// Run state: set once early in the run, read by the parts that need it.
+extern char* prog_name;
+extern bool list_mode;
+extern bool verbose_mode;
+extern int16_t line_no;
+extern bool stdout_is_tty;
+extern bool short_headers;
+// Wider than the 16-bit numbers of the command line, so that no section and
+// no suffix length is ever cut short.
+extern int section_count;
+extern int suffix_len;
+extern const char* index_format;
+extern const char* index_last_format;
+
+/// The whole run; never returns.
+[[noreturn]] void hview_main(int argc, char** argv);
+
+/// Prints "who : message" on standard output and exits with status 1. A null
+/// `who` names the program.
+[[noreturn]] void fatal(const char* who, const char* message);
+
+/// Lets a test harness end a case instead of the process; it must not return.
+/// Never set by the program itself.
+extern void (*fatal_hook)(const char* who, const char* message);
+
+/// Ends the run with status 1 after standard output failed: the message goes
+/// to standard error, since standard output is what failed.
+[[noreturn]] void output_failed(int error);
+
+/// Flushes the standard output stream and exits with status 0, or with status
+/// 1 when anything written to it was lost.
+[[noreturn]] void finish();
+
+/// The part of `path` behind its last backslash, slash or colon.
+const char* base_name(const char* path);
+
+/// `value` as decimal text, in one static area overwritten by each call.
+const char* number_text(uint16_t value);
+
+/// The decimal value of a text: blanks and tabs, a sign, digits. Values past
+/// the 16-bit range saturate at -32768 and 32767.
+int16_t decimal_value(const char* text);
+
+/// In verbose mode on a terminal: shows a prompt and waits for one key.
+void verbose_pause();
+
+/// Parses the command line; returns the section number (0 for all) and
+/// stores the document name or null. Sets list_mode, verbose_mode, line_no.
+int16_t parse_args(int argc, char** argv, const char** name);
+
+/// Prints the banner and usage line; cuts the extension off prog_name.
+void usage();
+
+#endif  // HVIEW_DRIVER_H

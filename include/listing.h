@@ -1,0 +1,33 @@
+// Document lookup, the section listing and the buffered console output.
+#ifndef HVIEW_LISTING_H
+#define HVIEW_LISTING_H
+
+#include <cstdint>
+
+#include "sections.h"
+
+/// The path of the document's file, or null. Section 0 searches all.
+const char* find_document(char** sections, int count, const char* suffix,
+                          int16_t section, const char* name);
+/// The first file of `directory` matching `pattern`, or null.
+const char* probe_section(const char* directory, const char* pattern);
+/// One pass over `directory`: the first file matching `exact` if any, else
+/// the first matching `prefix` (which every exact match also matches).
+const char* probe_section_pair(const char* directory, const char* exact,
+                               const char* prefix);
+
+/// Lists one section (section > 0) or all of them.
+void list_sections(char** sections, int16_t section, const char* pattern);
+void list_section(int number, const char* directory, const char* pattern);
+NameNode* add_name(NameNode* last, const char* file_name);
+char* lower_copy(char* dest, const char* src, int count);
+/// The entry texts sorted, with the first of each initial marked upper case.
+char** sort_names(NameNode* first, int count);
+
+/// The buffered console output in front of standard output's handle.
+void open_xprintf();
+void xputs(const char* text);
+void xprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void xflush();
+
+#endif  // HVIEW_LISTING_H

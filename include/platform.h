@@ -1,0 +1,83 @@
+// The operating-system layer. Everything hview needs from the system goes
+// through these few operations; one source file per platform implements them.
+#ifndef HVIEW_PLATFORM_H
+#define HVIEW_PLATFORM_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// The directory separator used when a directory and a name are joined.
+extern const char path_separator;
+
+/// Makes the standard handles safe to use before anything else opens a file:
+/// a closed standard output stays unwritable, so that output to it fails
+/// instead of landing in a file opened later.
+void platform_init();
+
+/// The value of an environment variable (exact, case-sensitive name), or null
+/// when it is not set. An empty value counts as set.
+const char* env_lookup(const char* name);
+
+/// True when standard output is a terminal.
+bool stdout_is_terminal();
+
+/// True when the path exists and can be read.
+bool access_read(const char* path);
+/// True when the path exists and can be read and written.
+bool access_read_write(const char* path);
+
+/// Chooses the buffering of the standard output stream for bulk output.
+void tune_stdout();
+
+/// Discards type-ahead and reads one key without echo when standard input is a
+/// terminal; otherwise reads one byte. End of input counts as a key (-1).
+int wait_key();
+
+/// Replaces the process with the program `argv[0]`, searched in PATH unless it
+/// holds a "/". Returns only when the program could not be started.
+void run_in_place(const std::vector<std::string>& argv);
+
+/// The path of the running program's file: `argv0` when it holds a "/",
+/// otherwise what the system reports for the running process.
+std::string executable_path(const char* argv0);
+
+/// Replaces the file at `path` by `image`, atomically: the image goes to a new
+/// file in the same directory, which is flushed, given the original's
+/// permission bits and renamed over it. On failure the original is untouched
+/// and the new file removed; the result is then "file open error" (the new
+/// file could not be made) or "file write error", else null.
+const char* replace_file(const char* path, const std::vector<char>& image);
+
+// Directory search: the entries of a directory whose names match a wildcard
+// pattern under an attribute mask.
+enum : int {
+  kSearchFiles = 0x01,  ///< regular files (links followed)
+  kSearchDirs = 0x10,   ///< regular files and directories
+};
+
+/// An open directory search. The search text is "directory/pattern"; a text
+/// without "/" searches the current directory.
+struct DirSearch {
+  void* dir = nullptr;
+  std::string directory;
+  std::string pattern;
+  int mask = 0;
+  ~DirSearch();
+};
+
+/// Starts a search; yields the first matching name, or returns false when
+/// there is none or the directory cannot be read.
+bool dir_first(DirSearch* search, const std::string& text, int mask,
+               const char** name);
+/// Yields the next matching name, or returns false at the end.
+bool dir_next(DirSearch* search, const char** name);
+
+/// The platform's wildcard rule for directory searches: "?" is one byte, "*"
+/// any run of bytes, letters match without regard to case; "*.*" matches all.
+bool dir_pattern_match(const char* pattern, const char* name);
+
+/// How many directory searches this process has started (for tests).
+long dir_search_count();
+
+#endif  // HVIEW_PLATFORM_H

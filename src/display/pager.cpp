@@ -1,0 +1,57 @@
+// Showing a document through the pager named by the template.
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "driver.h"
+#include "platform.h"
+
+std::vector<std::string> pager_words(const char* pager_template,
+                                     const char* path, const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  bool path_given = false;
+  for (const char* p = pager_template; *p; p++) {
+    char c = *p;
+    if (c == ' ' || c == '\t') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if ((c == '%' || c == '^') && (p[1] == 'f' || p[1] == 'F')) {
+      // The path stays inside its word whatever it holds, so that a file
+      // name with blanks can never turn into further arguments.
+      word += path;
+      path_given = true;
+      p++;
+    } else if ((c == '%' || c == '^') && (p[1] == 'l' || p[1] == 'L')) {
+      word += line;
+      p++;
+    } else {
+      word += c;
+    }
+  }
+  if (in_word) words.push_back(word);
+  if (!path_given && !words.empty()) words.push_back(path);
+  return words;
+}
+
+void run_pager(const char* pager_template, const char* path) {
+  std::vector<std::string> words =
+      pager_words(pager_template, path, number_text(static_cast<uint16_t>(line_no)));
+  if (!words.empty()) {
+    if (verbose_mode) {
+      fputs("Command to execute : ", stdout);
+      for (const std::string& word : words) printf("%s ", word.c_str());
+      fputs("\n", stdout);
+      verbose_pause();
+    }
+    run_in_place(words);
+  }
+  fatal(pager_template, "pager not found");
+}

@@ -1,0 +1,82 @@
+// The command line: "[[-]<section#>] [+<line#>] [-l] [name]", -v and -setup.
+#include <stdio.h>
+#include <string.h>
+
+#include "driver.h"
+#include "settings.h"
+
+static char lower(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+static bool equal_ignoring_case(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (lower(*a) != lower(*b)) return false;
+  return *a == *b;
+}
+
+// The letters of a "-" argument, applied in turn.
+static void apply_letters(const char* arg, const char* program_path) {
+  for (const char* p = arg + 1; *p; p++) {
+    switch (lower(*p)) {
+      case 'v':
+        verbose_mode = true;
+        break;
+      case 'l':
+        list_mode = true;
+        break;
+      case 's':
+        if (equal_ignoring_case(p + 1, "etup")) self_install(program_path);
+        fatal(arg, "unknown option");
+      default:
+        fatal(arg, "unknown option");
+    }
+  }
+}
+
+int16_t parse_args(int argc, char** argv, const char** name) {
+  if (argc < 2) list_mode = true;
+  const char* program_path = argc > 0 && argv[0] ? argv[0] : "hview";
+  int16_t section = 0;  // -1 after a lone "-"
+  const char* found = nullptr;
+
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (arg[0] == '-') {
+      if (section == 0 && decimal_value(arg + 1) > 0)
+        section = decimal_value(arg + 1);
+      else if (arg[1] == '\0')
+        section = -1;
+      else
+        apply_letters(arg, program_path);
+    } else if (arg[0] == '+') {
+      line_no = decimal_value(arg + 1);
+      if (line_no <= 0) fatal(arg, "illegal line no");
+    } else if (section == 0) {
+      if (decimal_value(arg) > 0)
+        section = decimal_value(arg);
+      else if (!found)
+        found = arg;
+    } else if (!found) {
+      found = arg;
+    } else {
+      fatal(arg, "too many args");
+    }
+  }
+
+  if (!list_mode && !found) {
+    if (section != 0 || verbose_mode)
+      list_mode = true;
+    else
+      fatal(nullptr, "no document name specified");
+  }
+  if (section < 0) section = 0;
+  *name = found;
+  if (list_mode) usage();
+  return section;
+}
+
+void usage() {
+  if (char* dot = strrchr(prog_name, '.')) *dot = '\0';
+  printf("Help file viewer Version %s    by KEOR\n", "3.03");
+  printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n", prog_name);
+  fflush(stdout);
+}

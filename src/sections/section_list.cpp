@@ -1,0 +1,86 @@
+// The section path becomes the ordered list of section directories.
+#include <string.h>
+
+#include <string>
+
+#include "platform.h"
+#include "sections.h"
+
+static NameNode* new_node(char* text) {
+  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+  node->text = text;
+  node->next = nullptr;
+  return node;
+}
+
+int expand_wild_entry(const char* entry, NameNode** first) {
+  // The directory prefix ends at the last backslash, colon or slash; the
+  // rest is the pattern. Wildcards in the prefix are not expanded.
+  size_t split = 0;
+  for (size_t i = strlen(entry); i > 0; i--) {
+    char c = entry[i - 1];
+    if (c == '\\' || c == ':' || c == path_separator) {
+      split = i;
+      break;
+    }
+  }
+  std::string path(entry, split);
+  const char* pattern = entry + split;
+
+  DirSearch search;
+  const char* name;
+  if (!dir_first(&search, path + "*.*", kSearchDirs, &name)) return 0;
+
+  NameNode head = {nullptr, nullptr};
+  NameNode* tail = &head;
+  int count = 0;
+  do {
+    if (name[0] == '.' || match_entry(pattern, name) != 0) continue;
+    path.resize(split);
+    path += name;
+    char* text = static_cast<char*>(xmalloc(path.size() + 1));
+    memcpy(text, path.c_str(), path.size() + 1);
+    tail->next = new_node(text);
+    tail = tail->next;
+    count++;
+  } while (dir_next(&search, &name));
+  if (count > 0) *first = head.next;
+  return count;
+}
+
+int build_section_list(const char* text, char*** sections) {
+  size_t length = strlen(text);
+  char* copy = static_cast<char*>(xmalloc(length + 1));
+  memcpy(copy, text, length + 1);
+
+  NameNode head = {nullptr, nullptr};
+  NameNode* tail = &head;
+  int total = 0;
+  // Entries are separated by runs of semicolons and spaces.
+  static const char kSeparators[] = "; ";
+  for (char* p = copy + strspn(copy, kSeparators); *p; p += strspn(p, kSeparators)) {
+    char* entry = p;
+    p += strcspn(p, kSeparators);
+    if (*p) *p++ = '\0';
+    if (strpbrk(entry, "*?[]")) {
+      NameNode* hits;
+      int count = expand_wild_entry(entry, &hits);
+      if (count > 0) {
+        sort_node_texts(hits, count);
+        tail->next = hits;
+        tail = list_tail(hits);
+        total += count;
+      }
+    } else {
+      tail->next = new_node(entry);
+      tail = tail->next;
+      total++;
+    }
+  }
+
+  char** array = static_cast<char**>(xmalloc(sizeof(char*) * total));
+  int i = 0;
+  for (NameNode* node = head.next; node; node = node->next) array[i++] = node->text;
+  *sections = array;
+  return total;
+}

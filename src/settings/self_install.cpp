@@ -1,0 +1,134 @@
+// -setup: the environment's settings are stored in the slots of hview's own
+// executable file, after a confirmation in Japanese.
+#include <langinfo.h>
+#include <locale.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "platform.h"
+#include "settings.h"
+
+// The texts the slots are searched with, kept apart from the slots, so that
+// the mark directly followed by an id stands in the file only in a slot.
+static const char slot_mark[] = "\x11\x11";
+static const char* const slot_ids[3] = {"ptid", "suid", "pgid"};
+
+// The dialogue, in Shift_JIS as written for the MS-DOS console, and in UTF-8
+// for a terminal whose locale uses it.
+struct Dialogue {
+  const char* announce;
+  const char* question;
+  const char* done;
+  const char* no_longer_needed;
+};
+
+static const Dialogue kShiftJis = {
+    "\n\210\310\217\343\202\314\212\302\213\253\202\360\216\300\215s\203t\203@\203C"
+    "\203\213 \"%s\" \202\311\221g\215\236\202\335\202\334\202\267\201B\n",
+    "\n  \202\346\202\353\202\265\202\242\202\305\202\267\202\251 (y/n) ? ",
+    "\n\212\256\227\271\202\265\202\334\202\265\202\275\201B\n",
+    "\n\210\310\214\343\201A\212\302\213\253\225\317\220\224 %s, %s, %s \202\314\220"
+    "\335\222\350\202\315\225s\227v\202\305\202\267\201B\n",
+};
+
+static const Dialogue kUtf8 = {
+    "\n以上の環境を実行ファイル \"%s\" に組込みます。\n",
+    "\n  よろしいですか (y/n) ? ",
+    "\n完了しました。\n",
+    "\n以後、環境変数 %s, %s, %s の設定は不要です。\n",
+};
+
+static const Dialogue& dialogue() {
+  const char* locale = setlocale(LC_CTYPE, "");
+  bool utf8 = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8 ? kUtf8 : kShiftJis;
+}
+
+void put_repeated(int count, char c) {
+  for (int i = 0; i < count; i++) putchar(c);
+}
+
+int patch_slot(char* image, size_t length, const char* id, const char* value) {
+  id = opaque(id);
+  const char* mark = opaque(slot_mark);
+  size_t n = strlen(id);
+  size_t value_length = strlen(value);
+  // The value area holds 127 bytes of text and the terminator.
+  if (value_length > 127 || length < n + 5) return -1;
+  for (size_t p = 0; p + n + 5 <= length; p++) {
+    if (image[p] != mark[0] || image[p + 1] != mark[1]) continue;
+    if (memcmp(image + p + 2, id, n) != 0) {
+      p += 2;  // the two bytes behind a mark are not examined
+      continue;
+    }
+    size_t start = p + 2 + n;
+    // A match with no slot byte before it, or without room for the value
+    // behind it, is no slot.
+    if (p == 0 || start + value_length + 1 > length) continue;
+    memcpy(image + start, value, value_length + 1);
+    image[p - 1] = static_cast<char>(value_length ? n + 3 : unset_mark);
+    return 0;
+  }
+  return -1;
+}
+
+void self_install(const char* program_path) {
+  std::string path = executable_path(program_path);
+  const char* file = path.c_str();
+  if (!access_read_write(file)) fatal(file, "no write permission");
+
+  static const char* const names[3] = {"HLPPATH", "HLPSUFF", "HLPPAGER"};
+  const char* values[3];
+  for (int i = 0; i < 3; i++) {
+    const char* value = env_lookup(names[i]);
+    values[i] = value ? value : "";
+    if (strlen(values[i]) >= 128) fatal(names[i], "too large (must be < 128)");
+  }
+
+  const Dialogue& text = dialogue();
+  put_repeated(70, '=');
+  fputs("\n", stdout);
+  for (int i = 0; i < 3; i++) printf("%s=%s\n", names[i], values[i]);
+  put_repeated(70, '=');
+  printf(text.announce, file);
+  fputs(text.question, stdout);
+  fflush(stdout);
+
+  int answer = getchar();
+  if (answer != 'y' && answer != 'Y') finish();
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in) fatal(file, "file open error");
+  in.seekg(0, std::ios::end);
+  std::streamoff length = in.tellg();
+  if (length < 0) fatal(file, "file read error");
+  in.seekg(0);
+  std::vector<char> image;
+  try {
+    image.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    fatal("setup", "memory exhaust");
+  }
+  if (!in.read(image.data(), length) || in.gcount() != length)
+    fatal(file, "file read error");
+
+  static const char* const missing[3] = {"PATH id not found", "SUFFIX id not found",
+                                         "PAGER id not found"};
+  for (int i = 0; i < 3; i++)
+    if (patch_slot(image.data(), image.size(), slot_ids[i], values[i]) != 0)
+      fatal(file, missing[i]);
+
+  // A running program cannot be opened for writing here: the patched image
+  // replaces the file in one step instead.
+  if (const char* failure = replace_file(file, image)) fatal(file, failure);
+
+  fputs(text.done, stdout);
+  printf(text.no_longer_needed, names[0], names[1], names[2]);
+  finish();
+}
