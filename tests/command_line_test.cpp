@@ -1,0 +1,140 @@
+// The command line, the driver's failures and the program name, from outside.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace {
+
+const char kBanner[] =
+    "Help file viewer Version 3.03    by KEOR\n"
+    " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n";
+
+struct CommandLine : ::testing::Test {
+  TempDir t;
+  void SetUp() override {
+    t.write("s1/FOO.DOC", "foo1\n");
+    t.write("s1/3.DOC", "three\n");
+    t.write("s2/FOO.DOC", "foo2\n");
+    t.write("s3/FOO.DOC", "foo3\n");
+    t.write("s3/4.DOC", "four\n");
+  }
+  Result hview(std::vector<std::string> args) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = "s1;s2;s3";
+    r.env["HLPPAGER"] = "more";
+    r.args = std::move(args);
+    return run(r);
+  }
+};
+
+const std::string kAll = std::string(kBanner) +
+                         "\n[SECTION 1: s1 (2)]\n3         Foo\n"
+                         "\n[SECTION 2: s2 (1)]\nFoo\n"
+                         "\n[SECTION 3: s3 (2)]\n4         Foo\n";
+
+TEST_F(CommandLine, Options) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{}, kAll, 0},
+      {{"-3x", "foo"}, "foo3\n", 0},
+      {{"3x", "foo"}, "foo3\n", 0},
+      {{"-0"}, "-0 : unknown option\n", 1},
+      {{"0"}, "0 : no such a document\n", 1},
+      {{"3", "4"}, "four\n", 0},
+      {{"foo", "2"}, "foo2\n", 0},
+      {{"foo", "bar"}, "foo1\n", 0},
+      {{"2", "foo", "bar"}, "bar : too many args\n", 1},
+      {{"3", "-4"}, "-4 : unknown option\n", 1},
+      {{"-", "3"}, "three\n", 0},
+      {{"3", "-"}, kAll, 0},
+      {{"2", "-"}, kAll, 0},
+      {{"-", "foo", "x"}, "x : too many args\n", 1},
+      {{"+0", "foo"}, "+0 : illegal line no\n", 1},
+      {{"+", "foo"}, "+ : illegal line no\n", 1},
+      {{"+x", "foo"}, "+x : illegal line no\n", 1},
+      {{"+-3", "foo"}, "+-3 : illegal line no\n", 1},
+      {{"+5x", "+7", "foo"}, "foo1\n", 0},
+      {{"-v", "foo"},
+       "HLPPATH=\"s1;s2;s3\" (env)\nHLPSUFF=\".DOC\" (default)\nHLPPAGER=\"more\" (env)\n"
+       "foo1\n",
+       0},
+      {{"-V"},
+       std::string(kBanner) +
+           "HLPPATH=\"s1;s2;s3\" (env)\nHLPSUFF=\".DOC\" (default)\nHLPPAGER=\"more\" (env)\n" +
+           kAll.substr(sizeof kBanner - 1),
+       0},
+      {{"-l", "fo"},
+       std::string(kBanner) + "\n[SECTION 1: s1 (1)]\nFoo\n\n[SECTION 2: s2 (1)]\nFoo\n"
+                              "\n[SECTION 3: s3 (1)]\nFoo\n",
+       0},
+      {{"-L", "2"}, std::string(kBanner) + "\n[SECTION 2: s2 (1)]\nFoo\n", 0},
+      {{"2"}, std::string(kBanner) + "\n[SECTION 2: s2 (1)]\nFoo\n", 0},
+      {{"-set"}, "-set : unknown option\n", 1},
+      {{"-s"}, "-s : unknown option\n", 1},
+      {{"-setupx"}, "-setupx : unknown option\n", 1},
+      {{"-lx"}, "-lx : unknown option\n", 1},
+      {{"-x", "-setup"}, "-x : unknown option\n", 1},
+      {{"+3"}, "hview : no document name specified\n", 1},
+      {{"7", "foo"}, "7 : no such a section\n", 1},
+      {{"-l", "7"}, std::string(kBanner) + "7 : no such a section\n", 1},
+      {{"99999999", "foo"}, "32767 : no such a section\n", 1},
+      {{"-99999999", "foo"}, "32767 : no such a section\n", 1},
+      {{"nosuch"}, "nosuch : no such a document\n", 1},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    Result r = hview(c.args);
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_EQ(r.err, "") << shown;
+  }
+}
+
+TEST_F(CommandLine, ProgramNameLosesItsExtensionWithTheUsageText) {
+  std::string link = t / "PROG.EXE";
+  ASSERT_EQ(symlink(hview_binary().c_str(), link.c_str()), 0);
+  Invocation r;
+  r.cwd = t.path;
+  r.program = link;
+  r.argv0 = link;
+  r.args = {"+3"};
+  EXPECT_EQ(run(r).out, "prog.exe : no document name specified\n");
+  r.args = {"-l"};  // the usage text comes before the missing pager
+  EXPECT_EQ(run(r).out,
+            "Help file viewer Version 3.03    by KEOR\n"
+            " usage: prog [[-]<section#>] [+<line#>] [-l] [name]\n"
+            "prog : env \"HLPPAGER\" not assigned\n");
+}
+
+TEST_F(CommandLine, NameWithPathCharactersIsUsedAsAPath) {
+  t.write("docs/intro", "intro text\n");
+  const struct {
+    std::string name, out;
+    int status;
+  } cases[] = {
+      {"docs/intro", "intro text\n", 0},
+      {t / "docs/intro", "intro text\n", 0},
+      {"a:readme", "a:readme : file open error\n", 1},
+      {"docs\\intro", "docs\\intro : file open error\n", 1},
+  };
+  for (const auto& c : cases) {
+    Result r = hview({c.name});
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
+}
+
+TEST_F(CommandLine, NameNoSectionHoldsFallsBackToAFile) {
+  t.write("README", "plain file\n");
+  Result r = hview({"README"});
+  EXPECT_EQ(r.out, "plain file\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string hview_binary() {
+  const char* override = getenv("HVIEW_BINARY");
+  return override && *override ? override : HVIEW_BINARY;
+}
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/hview-test.XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+  path = tmpl;
+  chmod(path.c_str(), 0755);
+}
+
+static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
+  chmod(p, 0700);
+  return remove(p);
+}
+
+TempDir::~TempDir() {
+  chmod(path.c_str(), 0755);
+  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+static void make_parents(const std::string& path) {
+  for (size_t i = 1; (i = path.find('/', i)) != std::string::npos; i++)
+    ::mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+std::string TempDir::write(const std::string& relative, const std::string& content) const {
+  std::string p = *this / relative;
+  make_parents(p);
+  std::ofstream(p, std::ios::binary) << content;
+  return p;
+}
+
+std::string TempDir::mkdir(const std::string& relative) const {
+  std::string p = *this / relative;
+  make_parents(p + "/");
+  return p;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void become_nobody() {
+  if (geteuid() != 0) return;
+  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+}
+
+static double now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+static const double kTimeout = 30;
+
+[[noreturn]] static void exec_child(const Invocation& r) {
+  if (!r.cwd.empty() && chdir(r.cwd.c_str()) != 0) _exit(126);
+  if (r.in_child) r.in_child();
+  std::string program = r.program.empty() ? hview_binary() : r.program;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(r.argv0.c_str()));
+  for (const std::string& a : r.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (const auto& [k, v] : r.env) env.push_back(k + "=" + v);
+  // The sanitizer builds report through their own variables.
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+static void finish_wait(pid_t pid, Result* result, bool timed_out) {
+  if (timed_out) kill(pid, SIGKILL);
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result->status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result->signal = WTERMSIG(status);
+  if (timed_out) result->err += "[timed out]";
+}
+
+static Result run_piped(const Invocation& r) {
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    exec_child(r);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t written = 0;
+  if (r.input.empty()) close(in[1]);
+  Result result;
+  struct pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0},
+                          {r.input.empty() ? -1 : in[1], POLLOUT, 0}};
+  double deadline = now() + kTimeout;
+  bool timed_out = false;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (now() > deadline) {
+      timed_out = true;
+      break;
+    }
+    if (poll(fds, 3, 100) <= 0) continue;
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].fd < 0 || !fds[i].revents) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buf, n);
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents) {
+      ssize_t n = write(in[1], r.input.data() + written, r.input.size() - written);
+      if (n > 0) written += n;
+      if (n <= 0 || written == r.input.size()) {
+        close(in[1]);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  for (int i = 0; i < 3; i++)
+    if (fds[i].fd >= 0) close(fds[i].fd);
+  finish_wait(pid, &result, timed_out);
+  return result;
+}
+
+// Reads from the terminal until `text` has appeared (or, for an empty text,
+// until the child has closed it). Returns false on timeout.
+static bool read_until(int master, const std::string& text, std::string* out,
+                       size_t* from, double deadline) {
+  size_t at;
+  while (text.empty() || (at = out->find(text, *from)) == std::string::npos) {
+    if (now() > deadline) return false;
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return text.empty();
+    out->append(buf, n);
+  }
+  if (!text.empty()) *from = at + text.size();
+  return true;
+}
+
+static Result run_on_terminal(const Invocation& r) {
+  int master;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty");
+  if (pid == 0) {
+    struct termios t;
+    tcgetattr(0, &t);
+    t.c_oflag &= ~ONLCR;  // the bytes as the program wrote them
+    tcsetattr(0, TCSANOW, &t);
+    exec_child(r);
+  }
+  Result result;
+  double deadline = now() + kTimeout;
+  bool ok = true;
+  size_t from = 0;
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  for (const Invocation::Step& step : r.dialogue) {
+    if (!(ok = read_until(master, step.expect, &result.out, &from, deadline))) break;
+    // A key typed before the program reads single keys would be discarded
+    // as type-ahead, which is what the program means to do.
+    struct termios t;
+    while (step.key && slave >= 0 && tcgetattr(slave, &t) == 0 &&
+           (t.c_lflag & ICANON) && now() < deadline)
+      usleep(1000);
+    if (step.check) step.check();
+    if (write(master, step.send.data(), step.send.size()) < 0) break;
+  }
+  if (slave >= 0) close(slave);
+  if (ok) ok = read_until(master, "", &result.out, &from, deadline);
+  close(master);
+  finish_wait(pid, &result, !ok);
+  return result;
+}
+
+Result run(const Invocation& r) { return r.pty ? run_on_terminal(r) : run_piped(r); }

@@ -1,0 +1,64 @@
+// Running the built hview as a user would: its own fixture tree, its own
+// environment, standard output to a pipe or a pseudo-terminal.
+#ifndef HVIEW_TESTS_HARNESS_H
+#define HVIEW_TESTS_HARNESS_H
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A temporary directory, removed with everything in it.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  /// Writes a file (parent directories made as needed); returns its path.
+  std::string write(const std::string& relative, const std::string& content = "") const;
+  std::string mkdir(const std::string& relative) const;
+  std::string operator/(const std::string& relative) const { return path + "/" + relative; }
+
+  std::string path;
+};
+
+struct Invocation {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"}};
+  std::string program;         // the binary; the built hview by default
+  std::string argv0 = "hview"; // what the program sees as argument 0
+  std::string cwd;             // the working directory, if not the test's
+  std::string input;           // standard input (a pipe, closed after it)
+  bool pty = false;            // standard input, output and error on a terminal
+  /// On a terminal: wait for a text to appear, then type an answer.
+  struct Step {
+    std::string expect;
+    std::string send;
+    bool key = false;  // wait until the program reads single keys first
+    std::function<void()> check;  // called just before the answer is typed
+  };
+  std::vector<Step> dialogue;
+  /// Called in the child just before exec (limits, handles, user).
+  std::function<void()> in_child;
+};
+
+struct Result {
+  std::string out;  // standard output (on a terminal: everything it showed)
+  std::string err;
+  int status = -1;  // exit status, or -1 when a signal ended it
+  int signal = 0;
+};
+
+Result run(const Invocation& r);
+
+/// The path of the built hview.
+std::string hview_binary();
+
+std::string read_file(const std::string& path);
+
+/// In the child: drop root, so that file permissions apply to the run.
+void become_nobody();
+
+#endif  // HVIEW_TESTS_HARNESS_H

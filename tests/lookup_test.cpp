@@ -1,0 +1,82 @@
+// Finding a document by name through the sections.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+TEST(Lookup, WhichFileIsShown) {
+  TempDir t;
+  t.write("one/lsx.DOC", "one lsx\n");
+  t.write("two/ls.DOC", "two ls\n");
+  t.write("two/lsy.DOC", "two lsy\n");
+  t.write("three/LS.DOC", "three LS\n");
+  t.write("three/lsz.DOC", "three lsz\n");
+  t.write("ro/RO.DOC", "read-only\n");
+  chmod((t / "ro/RO.DOC").c_str(), 0444);
+  t.mkdir("dirs/SUB.DOC");
+  t.write("dirs/SUBWAY.DOC", "subway\n");
+  ASSERT_EQ(symlink("../two/ls.DOC", (t / "dirs/LINK.DOC").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (t / "dirs/DANGLING.DOC").c_str()), 0);
+  t.write("dirs/DANGLINGX.DOC", "not the dangling link\n");
+  const struct {
+    std::string path;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      // An earlier section's prefix match wins over a later exact one.
+      {"one;two", {"ls"}, "one lsx\n"},
+      {"one;two", {"2", "ls"}, "two ls\n"},  // one section only
+      {"two", {"ls"}, "two ls\n"},           // exact before prefix
+      {"three", {"ls"}, "three LS\n"},       // the case of a name does not matter
+      {"three", {"LSZ"}, "three lsz\n"},
+      {"one;two;three", {"3", "lsz"}, "three lsz\n"},
+      {"ro", {"ro"}, "read-only\n"},
+      {"dirs", {"sub"}, "subway\n"},  // a directory is no document
+      {"dirs", {"link"}, "two ls\n"},
+      {"dirs", {"dangling"}, "not the dangling link\n"},
+      {"two", {"l?y"}, "two lsy\n"},  // wildcards in the name
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = c.path;
+    r.env["HLPPAGER"] = "more";
+    r.args = c.args;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.path << " " << c.args.back();
+    EXPECT_EQ(out.status, 0) << c.path << " " << c.args.back();
+  }
+}
+
+TEST(Lookup, NameOfNoDocument) {
+  TempDir t;
+  t.write("one/A.DOC");
+  t.write("plain", "plain\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"plain"}, "plain\n", 0},  // a file of that name, no suffix added
+      {{"nosuch"}, "nosuch : no such a document\n", 1},
+      {{"1", "nosuch"}, "nosuch : no such a document\n", 1},
+      {{"2", "a"}, "2 : no such a section\n", 1},
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = "one";
+    r.env["HLPPAGER"] = "more";
+    r.args = c.args;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.status, c.status);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The pager on a terminal: its words, its status, the verbose pause.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct Pager : ::testing::Test {
+  TempDir t;
+  std::string record;
+  void SetUp() override {
+    t.write("s/DOC.DOC", "the document\n");
+    record = t / "record";
+    std::string script = t.write("bin/fakepager",
+                                 "#!/bin/sh\n"
+                                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$RECORD\"\n"
+                                 "exit 7\n");
+    chmod(script.c_str(), 0755);
+    chmod(t.write("cwdpager", "#!/bin/sh\nexit 0\n").c_str(), 0755);
+  }
+  Invocation on_terminal(const std::string& pager, std::vector<std::string> args) {
+    Invocation r;
+    r.cwd = t.path;
+    r.pty = true;
+    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["RECORD"] = record;
+    r.env["HLPPATH"] = "s";
+    r.env["HLPPAGER"] = pager;
+    r.args = std::move(args);
+    return r;
+  }
+  std::string recorded() {
+    std::string s = read_file(record);
+    unlink(record.c_str());
+    return s;
+  }
+};
+
+TEST_F(Pager, WordsOfTheTemplate) {
+  const struct {
+    std::string pager;
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {"fakepager", {"doc"}, "[s/DOC.DOC]\n"},
+      {"fakepager %f +%l", {"doc"}, "[s/DOC.DOC]\n[+1]\n"},
+      {"fakepager %f +%l", {"+120", "doc"}, "[s/DOC.DOC]\n[+120]\n"},
+      {"fakepager ^L ^F", {"doc", "+3"}, "[3]\n[s/DOC.DOC]\n"},
+      {"fakepager +%l", {"doc"}, "[+1]\n[s/DOC.DOC]\n"},
+      {"fakepager %f %f", {"doc"}, "[s/DOC.DOC]\n[s/DOC.DOC]\n"},
+      {"fakepager a%%fb", {"doc"}, "[a%s/DOC.DOCb]\n"},
+      {"fakepager 50%", {"doc"}, "[50%]\n[s/DOC.DOC]\n"},
+      {"fakepager +%l", {"+99999", "doc"}, "[+32767]\n[s/DOC.DOC]\n"},
+      {t / "bin/fakepager", {"./nofile/x"}, "[./nofile/x]\n"},  // a path, unchanged
+  };
+  for (const auto& c : cases) {
+    Result r = run(on_terminal(c.pager, c.args));
+    EXPECT_EQ(recorded(), c.words) << c.pager;
+    EXPECT_EQ(r.status, 7) << c.pager;  // the pager's own status
+    EXPECT_EQ(r.out, "") << c.pager;
+  }
+}
+
+TEST_F(Pager, VerboseShowsTheCommandAndWaitsForAKey) {
+  Invocation r = on_terminal("fakepager -x", {"-v", "doc"});
+  auto not_yet = [this] { EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran early"; };
+  const char kTrap[] = "\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ";
+  r.dialogue = {{kTrap, "k", true, not_yet}, {kTrap, "k", true, not_yet}};
+  Result out = run(r);
+  EXPECT_EQ(out.out, std::string("HLPPATH=\"s\" (env)\nHLPSUFF=\".DOC\" (default)\n"
+                                 "HLPPAGER=\"fakepager -x\" (env)\n") +
+                         kTrap + "\nCommand to execute : fakepager -x s/DOC.DOC \n" + kTrap +
+                         "\n");
+  EXPECT_EQ(recorded(), "[-x]\n[s/DOC.DOC]\n");
+  EXPECT_EQ(out.status, 7);
+}
+
+TEST_F(Pager, PagerThatCannotStart) {
+  const struct {
+    std::string pager, out;
+  } cases[] = {
+      {"nosuchpager %f", "nosuchpager %f : pager not found\n"},
+      {"cwdpager", "cwdpager : pager not found\n"},  // the current directory is not searched
+      {" \t ", " \t  : pager not found\n"},           // no word: nothing is started
+      {"", " : pager not found\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = run(on_terminal(c.pager, {"doc"}));
+    EXPECT_EQ(r.out, c.out) << c.pager;
+    EXPECT_EQ(r.status, 1) << c.pager;
+  }
+}
+
+TEST_F(Pager, OutputToAFileIsCopiedNotPaged) {
+  Invocation r = on_terminal("fakepager", {"doc"});
+  r.pty = false;
+  Result out = run(r);
+  EXPECT_EQ(out.out, "the document\n");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NE(access(record.c_str(), F_OK), 0);
+}
+
+}  // namespace

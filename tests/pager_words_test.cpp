@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(PagerWords, Templates) {
+  const char* path = "D:/DOC/INTRO.DOC";
+  const struct {
+    const char* tmpl;
+    const char* line;
+    Words words;
+  } cases[] = {
+      {"more", "1", {"more", path}},
+      {"view %f +%l", "1", {"view", path, "+1"}},
+      {"view ^L ^F", "1", {"view", "1", path}},
+      {"list +%l", "1", {"list", "+1", path}},
+      {"ed %f %f", "1", {"ed", path, path}},
+      {"show a%%fb", "1", {"show", std::string("a%") + path + "b"}},
+      {"show 50%", "1", {"show", "50%", path}},
+      {"less +%l %F", "120", {"less", "+120", path}},
+      {"  \tless\t\t-R  ", "1", {"less", "-R", path}},
+      {"pg %x ^", "1", {"pg", "%x", "^", path}},
+      {"", "1", {}},
+      {" \t ", "1", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pager_words(c.tmpl, path, c.line), c.words) << c.tmpl;
+}
+
+TEST(PagerWords, PathWithBlanksStaysOneWord) {
+  const char* path = "./help/a +!rm x.DOC";
+  EXPECT_EQ(pager_words("less %f", path, "1"), (Words{"less", path}));
+  EXPECT_EQ(pager_words("less", path, "1"), (Words{"less", path}));
+  EXPECT_EQ(pager_words("view <%f>", path, "1"), (Words{"view", std::string("<") + path + ">"}));
+}
+
+}  // namespace

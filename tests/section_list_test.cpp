@@ -1,0 +1,70 @@
+// The section path as the listing shows it: which sections, in which order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+// Headers only: every section shows with its count in verbose mode.
+std::string headers(const std::string& out) {
+  std::string h;
+  size_t at = 0;
+  while ((at = out.find("\n[SECTION", at)) != std::string::npos) {
+    size_t end = out.find('\n', at + 1);
+    h += out.substr(at + 1, end - at);
+    at = end;
+  }
+  return h;
+}
+
+TEST(SectionList, EntriesInOrder) {
+  TempDir t;
+  t.write("man/man2/X.DOC");
+  t.write("man/man1/X.DOC");
+  t.write("man/README");
+  t.mkdir("man/_old");
+  t.mkdir("man/.hidden");
+  t.write("A/X.DOC");
+  const struct {
+    std::string path, headers;
+  } cases[] = {
+      {"man/*", "[SECTION 1: README (0)]\n[SECTION 2: man1 (1)]\n[SECTION 3: man2 (1)]\n"},
+      {"A;man/m*;B",
+       "[SECTION 1: A (1)]\n[SECTION 2: man1 (1)]\n[SECTION 3: man2 (1)]\n[SECTION 4: B (0)]\n"},
+      {"man/X*;B", "[SECTION 1: B (0)]\n"},
+      {"man/_*", "[SECTION 1: _old (0)]\n"},
+      {"man/.*;A", "[SECTION 1: A (1)]\n"},  // names beginning with "." never count
+      {"man/man1];A", "[SECTION 1: A (1)]\n"},  // "]" alone makes a wildcard entry
+      {"A A;A", "[SECTION 1: A (1)]\n[SECTION 2: A (1)]\n[SECTION 3: A (1)]\n"},
+      {"nosuch/*;missing", "[SECTION 1: missing (0)]\n"},
+      {"man/[m]an[2-9]", "[SECTION 1: man2 (1)]\n"},
+      {"man/MAN?", "[SECTION 1: man1 (1)]\n[SECTION 2: man2 (1)]\n"},
+      {t.path + "/man/*1", "[SECTION 1: man1 (1)]\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = c.path;
+    r.env["HLPPAGER"] = "more";
+    r.args = {"-v"};
+    Result out = run(r);
+    EXPECT_EQ(headers(out.out), c.headers) << c.path;
+    EXPECT_EQ(out.status, 0) << c.path;
+  }
+}
+
+TEST(SectionList, WildcardEntryWithoutHitsAloneIsWrongFormat) {
+  TempDir t;
+  Invocation r;
+  r.cwd = t.path;
+  r.env["HLPPATH"] = "nosuch/*";
+  r.env["HLPPAGER"] = "more";
+  r.args = {"-l"};
+  Result out = run(r);
+  EXPECT_NE(out.out.find("\nenv HLPPATH : wrong format\n"), std::string::npos);
+  EXPECT_EQ(out.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "listing.h"
+#include "platform.h"
+#include "sections.h"
+
+namespace {
+
+TEST(Xmalloc, ServesFromBlocksOf2048) {
+  arena_left = 0;  // as at the start of a run
+  char* first = static_cast<char*>(xmalloc(0));
+  EXPECT_EQ(arena_left, 2048);  // even an empty request starts a block
+  EXPECT_EQ(xmalloc(3), first);
+  EXPECT_EQ(arena_left, 2048 - 8);  // rounded to pointer alignment
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(xmalloc(5)) % alignof(void*), 0u);
+
+  arena_left = 16;
+  char* next = arena_next;
+  EXPECT_EQ(xmalloc(15), next);  // below what is left: served from the block
+  EXPECT_EQ(arena_left, 0);
+  arena_left = 16;
+  next = arena_next;
+  EXPECT_NE(xmalloc(16), next);  // as large as what is left: a new block
+  EXPECT_EQ(arena_left, 2048 - 16);
+
+  xmalloc(2048);  // fills a fresh block exactly
+  EXPECT_EQ(arena_left, 0);
+
+  arena_left = 1000;
+  char* big = static_cast<char*>(xmalloc(100000));  // a block of its own
+  big[99999] = 1;
+  EXPECT_EQ(arena_left, 1000);
+}
+
+TEST(CompareNames, IsUnsignedBytewise) {
+  EXPECT_EQ(compare_names("a", "b"), -1);
+  EXPECT_EQ(compare_names("b", "a"), 1);
+  EXPECT_EQ(compare_names("ab", "ab"), 0);
+  EXPECT_EQ(compare_names("ab", "abc"), -1);
+  EXPECT_EQ(compare_names("\x80", "z"), 1);
+  EXPECT_EQ(compare_names("_", "a"), -1);
+  EXPECT_EQ(compare_names("Z", "a"), -1);
+}
+
+TEST(SortNodeTexts, SortsTextsInPlace) {
+  char a[] = "man2", b[] = "README", c[] = "man1";
+  NameNode n3 = {c, nullptr}, n2 = {b, &n3}, n1 = {a, &n2};
+  sort_node_texts(&n1, 3);
+  EXPECT_STREQ(n1.text, "README");
+  EXPECT_STREQ(n2.text, "man1");
+  EXPECT_STREQ(n3.text, "man2");
+  EXPECT_EQ(list_tail(&n1), &n3);
+}
+
+std::vector<std::string> sections_of(const std::string& text) {
+  char** array;
+  int n = build_section_list(text.c_str(), &array);
+  return std::vector<std::string>(array, array + n);
+}
+
+TEST(BuildSectionList, PlainEntries) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(sections_of(""), V{});
+  EXPECT_EQ(sections_of(" ;; ; "), V{});
+  EXPECT_EQ(sections_of("C:\\HELP;D:\\DOC"), (V{"C:\\HELP", "D:\\DOC"}));
+  EXPECT_EQ(sections_of(" C:\\HELP  D:\\DOC; "), (V{"C:\\HELP", "D:\\DOC"}));
+  EXPECT_EQ(sections_of("/no/such;/no/such"), (V{"/no/such", "/no/such"}));
+}
+
+TEST(BuildSectionList, WildcardEntriesExpandSortedInPlace) {
+  TempDir t;
+  t.mkdir("man/man2");
+  t.mkdir("man/man1");
+  t.write("man/README");
+  t.mkdir("man/_old");
+  t.mkdir("man/.git");
+  std::string man = t / "man";
+  using V = std::vector<std::string>;
+  EXPECT_EQ(sections_of(man + "/*"), (V{man + "/README", man + "/man1", man + "/man2"}));
+  EXPECT_EQ(sections_of("A;" + man + "/m*;B"), (V{"A", man + "/man1", man + "/man2", "B"}));
+  EXPECT_EQ(sections_of(man + "/X*;B"), V{"B"});
+  EXPECT_EQ(sections_of(man + "/_*"), V{man + "/_old"});
+  EXPECT_EQ(sections_of(man + "/man1]"), V{});  // "]" alone makes a wildcard entry
+  EXPECT_EQ(sections_of(t / "nosuch/*"), V{});
+}
+
+TEST(BuildSectionList, LongEntriesGrowToFit) {
+  TempDir t;
+  std::string deep = t.path;
+  while (deep.size() < 300) deep += "/directory_name_of_some_length";
+  t.mkdir(deep.substr(t.path.size() + 1) + "/sub");
+  std::string entry = deep + "/s*";
+  std::vector<std::string> v = sections_of(entry + ";" + std::string(5000, 'x'));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0], deep + "/sub");
+  EXPECT_EQ(v[1], std::string(5000, 'x'));
+}
+
+TEST(FindDocument, OnePassPerSection) {
+  TempDir t;
+  for (int s = 0; s < 5; s++)
+    for (int d = 0; d < 20; d++) t.write("s" + std::to_string(s) + "/d" + std::to_string(d) + ".DOC");
+  t.write("s4/target-long.DOC");
+  std::vector<std::string> dirs;
+  std::vector<char*> sections;
+  for (int s = 0; s < 5; s++) dirs.push_back(t / ("s" + std::to_string(s)));
+  for (std::string& d : dirs) sections.push_back(&d[0]);
+  long before = dir_search_count();
+  const char* path = find_document(sections.data(), 5, ".DOC", 0, "target");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), dirs[4] + "/target-long.DOC");
+  EXPECT_EQ(dir_search_count() - before, 5);
+}
+
+}  // namespace
