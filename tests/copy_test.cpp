@@ -82,4 +82,20 @@ TEST(Copy, LostOutputIsNeverASuccess) {
   }
 }
 
+TEST(Listing, LostOutputIsNeverASuccess) {
+  TempDir t;
+  for (int i = 0; i < 2000; i++) t.write("s/DOCUMENT" + std::to_string(i) + ".DOC");
+  for (const char* section : {"s", "empty"}) {
+    Invocation r = copy_run(t, "-l");
+    r.env["HLPPATH"] = std::string(section) + ";s";
+    r.in_child = [] {
+      int fd = open("/dev/full", O_WRONLY);
+      dup2(fd, 1);
+    };
+    Result out = run(r);
+    EXPECT_EQ(out.status, 1) << section;
+    EXPECT_EQ(out.err, "hview : write error: No space left on device\n") << section;
+  }
+}
+
 }  // namespace

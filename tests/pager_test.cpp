@@ -21,6 +21,7 @@ struct Pager : ::testing::Test {
                                  "exit 7\n");
     chmod(script.c_str(), 0755);
     chmod(t.write("cwdpager", "#!/bin/sh\nexit 0\n").c_str(), 0755);
+    chmod(t.write("bin/sttypager", "#!/bin/sh\nstty -a > \"$RECORD\"\n").c_str(), 0755);
   }
   Invocation on_terminal(const std::string& pager, std::vector<std::string> args) {
     Invocation r;
@@ -77,6 +78,17 @@ TEST_F(Pager, VerboseShowsTheCommandAndWaitsForAKey) {
                          "\n");
   EXPECT_EQ(recorded(), "[-x]\n[s/DOC.DOC]\n");
   EXPECT_EQ(out.status, 7);
+}
+
+TEST_F(Pager, TerminalIsRestoredAfterThePause) {
+  Invocation r = on_terminal("sttypager", {"-v", "doc"});
+  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
+  r.dialogue = {{kTrap, "k", true, nullptr}, {kTrap, "k", true, nullptr}};
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0);
+  std::string modes = " " + recorded();
+  for (const char* mode : {" icanon ", " echo "})
+    EXPECT_NE(modes.find(mode), std::string::npos) << mode << modes;
 }
 
 TEST_F(Pager, PagerThatCannotStart) {

@@ -55,6 +55,42 @@ TEST(SectionList, EntriesInOrder) {
   }
 }
 
+TEST(SectionList, MatcherThroughDirectoryNames) {
+  // Rows of the matcher's table whose name can be a directory entry and
+  // whose pattern can be the last part of a section path entry.
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool taken;
+  } cases[] = {
+      {"a?c", "AXC", true},      {"ab?", "ab", false},
+      {"*c", "ABC", true},       {"*.doc", "FOO.DOC", true}, {"a*c", "ABCD", false},
+      {"[A-C]", "b", true},      {"[^a-c]", "D", true},     {"[^a-c]", "B", false},
+      {"[]a]", "]", false},      {"[^]a]", "XA]", true},    {"[a-c-e]", "D", true},
+      {"[c-a]", "B", false},     {"[-a]", "-", true},       {"[a-]", "-", false},
+      {"[Z-a]", "_", false},     {"[+-]x", "+X", true},     {"[+-]x", "5X", false},
+      {"*", "_FOO", false},      {"_*", "_FOO", true},      {"[_]*", "_FOO", false},
+      {"*_*", "A_B", true},      {"\x83?", "\x83\x41", true},
+      {"\x83[A]", "\x83\x61", true},  // a second byte folds like a letter
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    TempDir t;
+    t.mkdir(std::string("d/") + c.name);
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = std::string("d/") + c.pattern + ";fallback";
+    r.env["HLPPAGER"] = "more";
+    r.args = {"-v"};
+    std::string first = headers(run(r).out);
+    first = first.substr(0, first.find('\n'));
+    EXPECT_EQ(first, c.taken ? std::string("[SECTION 1: ") + c.name + " (0)]"
+                             : std::string("[SECTION 1: fallback (0)]"))
+        << "row " << row << ": " << c.pattern << " " << c.name;
+    row++;
+  }
+}
+
 TEST(SectionList, WildcardEntryWithoutHitsAloneIsWrongFormat) {
   TempDir t;
   Invocation r;

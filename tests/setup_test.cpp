@@ -68,6 +68,7 @@ struct Setup : ::testing::Test {
 };
 
 TEST_F(Setup, StoresTheSettingsForLaterRuns) {
+  std::string before = read_file(binary);
   std::map<std::string, std::string> env = {
       {"HLPPATH", "!sec"}, {"HLPSUFF", ".TXT"}, {"HLPPAGER", "less +%l %f"}};
   Result r = run(setup("y\n", env));
@@ -75,6 +76,22 @@ TEST_F(Setup, StoresTheSettingsForLaterRuns) {
   EXPECT_EQ(r.out, listing("!sec", ".TXT", "less +%l %f") + x.announce_before + binary +
                        x.announce_after + x.question + x.done + x.no_longer_needed);
   EXPECT_EQ(r.status, 0);
+
+  // Only the slots changed; the mode bits are kept.
+  std::string after = read_file(binary);
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<bool> in_slot(before.size());
+  for (const char* id : {"ptid", "suid", "pgid"}) {
+    size_t at = before.find(std::string("\x11\x11") + id);
+    for (size_t i = at - 1; i < at + 6 + 129; i++) in_slot[i] = true;
+  }
+  for (size_t i = 0; i < before.size(); i++)
+    if (!in_slot[i]) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  struct stat st;
+  ASSERT_EQ(stat(binary.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
 
   r = report();
   EXPECT_NE(r.out.find("HLPPATH=\"!sec\" (include)\nHLPSUFF=\".TXT\" (include)\n"
