@@ -1,0 +1,164 @@
+// Faults from outside: output that goes nowhere, a self-install that cannot
+// finish. Nothing is reported as a success, and no file is left half done.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.' || (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")))
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFaults, NeverASuccessNeverAHang) {
+  TempDir t;
+  for (int i = 0; i < 3000; i++) t.write("s/DOCUMENT" + std::to_string(i) + ".DOC");
+  t.write("s/BIG.DOC", std::string(1 << 20, 'x'));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } jobs[] = {
+      {"listing", {"-l"}}, {"verbose listing", {"-v"}}, {"copy", {"big"}}, {"usage", {"-l", "zz"}},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> setup;
+    bool may_die_of_sigpipe;
+  } outputs[] = {
+      {"closed", [] { close(1); }, false},
+      {"full disk", [] { dup2(open("/dev/full", O_WRONLY), 1); }, false},
+      {"pipe closed early",
+       [] {
+         int p[2];
+         if (pipe(p) == 0) {
+           close(p[0]);
+           dup2(p[1], 1);
+         }
+       },
+       true},
+      {"pipe closed early, SIGPIPE ignored",
+       [] {
+         signal(SIGPIPE, SIG_IGN);
+         int p[2];
+         if (pipe(p) == 0) {
+           close(p[0]);
+           dup2(p[1], 1);
+         }
+       },
+       false},
+  };
+  for (const auto& job : jobs) {
+    for (const auto& output : outputs) {
+      Invocation r;
+      r.cwd = t.path;
+      r.env["HLPPATH"] = "s";
+      r.env["HLPPAGER"] = "more";
+      r.args = job.args;
+      r.in_child = output.setup;
+      Result out = run(r);
+      std::string what = std::string(job.what) + ", " + output.what;
+      EXPECT_EQ(out.err.find("timed out"), std::string::npos) << what;
+      if (output.may_die_of_sigpipe && out.signal == SIGPIPE) continue;
+      EXPECT_EQ(out.signal, 0) << what;
+      EXPECT_EQ(out.status, 1) << what;
+      EXPECT_EQ(out.err.rfind("hview : write error: ", 0), 0u) << what << ": " << out.err;
+    }
+  }
+}
+
+struct SetupFaults : ::testing::Test {
+  TempDir t;
+  std::string binary, original;
+  void SetUp() override {
+    t.mkdir("bin");
+    binary = t.write("bin/hview", read_file(hview_binary()));
+    chmod(binary.c_str(), 0755);
+    original = read_file(binary);
+  }
+  Invocation setup() {
+    Invocation r;
+    r.cwd = t.path;
+    r.program = r.argv0 = binary;
+    r.args = {"-setup"};
+    r.input = "y\n";
+    r.env["HLPPATH"] = "/usr/share/help";
+    r.env["HLPPAGER"] = "less %f";
+    return r;
+  }
+};
+
+TEST_F(SetupFaults, WriteThatFailsPartWay) {
+  Invocation r = setup();
+  r.in_child = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  Result out = run(r);
+  EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(read_file(binary), original);
+  EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{"hview"});
+}
+
+TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {
+  // The dialogue waits for the answer between the check and the write.
+  const char kQuestion[] = "(y/n) ? ";
+  {
+    Invocation r = setup();
+    r.pty = true;
+    r.dialogue = {{kQuestion, "y\n", false, [this] { unlink(binary.c_str()); }}};
+    Result out = run(r);
+    EXPECT_NE(out.out.find(binary + " : file open error"), std::string::npos) << out.out;
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{});
+  }
+  {
+    binary = t.write("bin/hview", original);
+    chmod(binary.c_str(), 0755);
+    std::string other = t.write("bin/other", original);
+    Invocation r = setup();
+    r.pty = true;
+    r.dialogue = {{kQuestion, "y\n", false, [&] { rename(other.c_str(), binary.c_str()); }}};
+    Result out = run(r);
+    EXPECT_EQ(out.status, 0) << out.out;
+    // The file now there is the one patched, whole.
+    std::string patched = read_file(binary);
+    ASSERT_EQ(patched.size(), original.size());
+    EXPECT_NE(patched.find(std::string("\x07\x11\x11ptid/usr/share/help\0", 22)), std::string::npos);
+    EXPECT_NE(patched.find(std::string("\x7f\x11\x11suid\0", 8)), std::string::npos);
+    EXPECT_NE(patched.find(std::string("\x07\x11\x11pgidless %f\0", 16)), std::string::npos);
+    EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{"hview"});
+  }
+}
+
+TEST_F(SetupFaults, ThroughALinkTheLinkStays) {
+  std::string link = t / "hview-link";
+  ASSERT_EQ(symlink(binary.c_str(), link.c_str()), 0);
+  Invocation r = setup();
+  r.program = r.argv0 = link;
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0) << out.out;
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(read_file(binary), original);
+}
+
+}  // namespace
