@@ -105,9 +105,10 @@ struct SetupFaults : ::testing::Test {
 
 TEST_F(SetupFaults, WriteThatFailsPartWay) {
   Invocation r = setup();
-  r.in_child = [] {
+  rlim_t half = original.size() / 2;  // the write stops in the middle
+  r.in_child = [half] {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {100000, 100000};
+    struct rlimit limit = {half, half};
     setrlimit(RLIMIT_FSIZE, &limit);
   };
   Result out = run(r);
