@@ -23,6 +23,8 @@ NameNode* add_name(NameNode* last, const char* file_name);
 char* lower_copy(char* dest, const char* src, int count);
 /// The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count);
+/// Writes sorted entries in up to eight columns that run down the rows.
+void print_columns(char** texts, int count);
 
 /// The buffered console output in front of standard output's handle.
 void open_xprintf();

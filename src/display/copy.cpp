@@ -9,7 +9,7 @@
 void copy_file(const char* path) {
   FILE* file = fopen(path, "r");
   if (!file) fatal(path, "file open error");
-  static char stream_buffer[1 << 16];
+  static char stream_buffer[1 << 20];
   setvbuf(file, stream_buffer, _IOFBF, sizeof stream_buffer);
   char buffer[2048];
   size_t n;

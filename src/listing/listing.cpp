@@ -75,6 +75,12 @@ void list_section(int number, const char* directory, const char* pattern) {
   }
 
   char** texts = sort_names(head.next, n);
+  print_columns(texts, n);
+  xflush();
+  free(texts);
+}
+
+void print_columns(char** texts, int n) {
   int rows = (n + 7) / 8;
   int columns = (n + rows - 1) / rows;
   for (int r = 0; r < rows; r++) {
@@ -92,8 +98,6 @@ void list_section(int number, const char* directory, const char* pattern) {
         xprintf(last_column ? "%s\n" : "%-10s", cell);
     }
   }
-  xflush();
-  free(texts);
 }
 
 void list_sections(char** sections, int16_t section, const char* pattern) {

@@ -45,8 +45,10 @@ bool access_read_write(const char* path) {
 
 void tune_stdout() {
   // A document copied to a file or a pipe goes out in large writes; a
-  // terminal keeps the line buffering the user expects.
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  // terminal keeps the line buffering the user expects. (glibc ignores the
+  // size asked for unless it is given the buffer too.)
+  static char buffer[1 << 20];
+  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 int wait_key() {

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,20 +102,18 @@ void self_install(const char* program_path) {
   int answer = getchar();
   if (answer != 'y' && answer != 'Y') finish();
 
-  std::ifstream in(file, std::ios::binary);
+  FILE* in = fopen(file, "rb");
   if (!in) fatal(file, "file open error");
-  in.seekg(0, std::ios::end);
-  std::streamoff length = in.tellg();
-  if (length < 0) fatal(file, "file read error");
-  in.seekg(0);
+  long length = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
+  if (length < 0 || fseek(in, 0, SEEK_SET) != 0) fatal(file, "file read error");
   std::vector<char> image;
   try {
     image.resize(static_cast<size_t>(length));
   } catch (const std::bad_alloc&) {
     fatal("setup", "memory exhaust");
   }
-  if (!in.read(image.data(), length) || in.gcount() != length)
-    fatal(file, "file read error");
+  if (fread(image.data(), 1, image.size(), in) != image.size()) fatal(file, "file read error");
+  fclose(in);
 
   static const char* const missing[3] = {"PATH id not found", "SUFFIX id not found",
                                          "PAGER id not found"};
