@@ -119,6 +119,20 @@ TEST(Listing, NamesLettersAndHeaders) {
   }
 }
 
+TEST(Listing, NameShorterThanTheSuffixIsKeptWhole) {
+  // "*" and the suffix ".*" make "*.*", which takes every name.
+  TempDir t;
+  t.write("s/a");
+  t.write("s/bc.x");
+  Invocation r;
+  r.cwd = t.path;
+  r.env["HLPPATH"] = "s";
+  r.env["HLPSUFF"] = ".*";
+  r.env["HLPPAGER"] = "more";
+  r.args = {"-l"};
+  EXPECT_EQ(run(r).out, kBanner + "\n[SECTION 1: s (2)]\nA         Bc\n");
+}
+
 TEST(Listing, HighlightedOnATerminal) {
   TempDir t;
   for (const char* n : {"apple", "apricot", "1st", "banana", "b2", "b3", "b4", "b5", "b6"})

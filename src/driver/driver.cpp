@@ -34,13 +34,13 @@ static char* program_name_from(const char* argv0) {
 
 void hview_main(int argc, char** argv) {
   platform_init();
+  tune_stdout();
   prog_name = program_name_from(argc > 0 && argv[0] ? argv[0] : "hview");
   open_xprintf();
 
   const char* name;
   int16_t section = parse_args(argc, argv, &name);
   stdout_is_tty = stdout_is_terminal();
-  tune_stdout();
 
   const char* path_text = resolve_section_path();
   char** sections;
