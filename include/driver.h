@@ -33,8 +33,11 @@ extern void (*fatal_hook)(const char* who, const char* message);
 /// to standard error, since standard output is what failed.
 [[noreturn]] void output_failed(int error);
 
-/// Flushes the standard output stream and exits with status 0, or with status
-/// 1 when anything written to it was lost.
+/// Flushes the standard output stream; ends the run with status 1 when
+/// anything written to it was lost.
+void flush_output();
+
+/// flush_output, then exit with status 0.
 [[noreturn]] void finish();
 
 /// The part of `path` behind its last backslash, slash or colon.

@@ -78,5 +78,5 @@ void usage() {
   if (char* dot = strrchr(prog_name, '.')) *dot = '\0';
   printf("Help file viewer Version %s    by KEOR\n", "3.03");
   printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n", prog_name);
-  fflush(stdout);
+  flush_output();
 }

@@ -24,8 +24,13 @@ void output_failed(int error) {
   _exit(1);
 }
 
+void flush_output() {
+  if (fflush(stdout) != 0) output_failed(errno);
+  if (ferror(stdout)) output_failed(EIO);
+}
+
 void finish() {
-  if (fflush(stdout) != 0 || ferror(stdout)) output_failed(errno ? errno : EIO);
+  flush_output();
   _exit(0);
 }
 
@@ -61,9 +66,9 @@ int16_t decimal_value(const char* text) {
 void verbose_pause() {
   if (stdout_is_tty) {
     fputs("\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ", stdout);
-    fflush(stdout);
+    flush_output();
     wait_key();
     fputs("\n", stdout);
   }
-  fflush(stdout);
+  flush_output();
 }

@@ -97,7 +97,7 @@ void self_install(const char* program_path) {
   put_repeated(70, '=');
   printf(text.announce, file);
   fputs(text.question, stdout);
-  fflush(stdout);
+  flush_output();
 
   int answer = getchar();
   if (answer != 'y' && answer != 'Y') finish();
