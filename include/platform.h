@@ -4,6 +4,7 @@
 #define HVIEW_PLATFORM_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,13 @@ void run_in_place(const std::vector<std::string>& argv);
 /// otherwise what the system reports for the running process.
 std::string executable_path(const char* argv0);
 
-/// Replaces the file at `path` by `image`, atomically: the image goes to a new
-/// file in the same directory, which is flushed, given the original's
-/// permission bits and renamed over it. On failure the original is untouched
-/// and the new file removed; the result is then "file open error" (the new
-/// file could not be made) or "file write error", else null.
-const char* replace_file(const char* path, const std::vector<char>& image);
+/// Replaces the file at `path`, which `original` was read from, by `image`,
+/// atomically: the image goes to a new file in the same directory, which is
+/// flushed, given the original's permission bits and renamed over it. A path
+/// that no longer names the file read is left alone. On failure the original
+/// is untouched and the new file removed; the result is then "file open
+/// error" (the new file could not be made) or "file write error", else null.
+const char* replace_file(const char* path, FILE* original, const std::vector<char>& image);
 
 // Directory search: the entries of a directory whose names match a wildcard
 // pattern under an attribute mask.

@@ -1,6 +1,5 @@
 // Faults from outside: output that goes nowhere, a self-install that cannot
 // finish. Nothing is reported as a success, and no file is left half done.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,18 +12,6 @@
 #include "harness.h"
 
 namespace {
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (struct dirent* e = readdir(d))
-      if (e->d_name[0] != '.' || (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")))
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(OutputFaults, NeverASuccessNeverAHang) {
   TempDir t;
@@ -115,7 +102,7 @@ TEST_F(SetupFaults, WriteThatFailsPartWay) {
   EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(read_file(binary), original);
-  EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{"hview"});
+  EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
 }
 
 TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {
@@ -128,7 +115,7 @@ TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {
     Result out = run(r);
     EXPECT_NE(out.out.find(binary + " : file open error"), std::string::npos) << out.out;
     EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{});
+    EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{});
   }
   {
     binary = t.write("bin/hview", original);
@@ -145,7 +132,7 @@ TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {
     EXPECT_NE(patched.find(std::string("\x07\x11\x11ptid/usr/share/help\0", 22)), std::string::npos);
     EXPECT_NE(patched.find(std::string("\x7f\x11\x11suid\0", 8)), std::string::npos);
     EXPECT_NE(patched.find(std::string("\x07\x11\x11pgidless %f\0", 16)), std::string::npos);
-    EXPECT_EQ(entries(t / "bin"), std::vector<std::string>{"hview"});
+    EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
   }
 }
 

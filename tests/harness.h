@@ -58,6 +58,9 @@ std::string hview_binary();
 
 std::string read_file(const std::string& path);
 
+/// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> dir_entries(const std::string& dir);
+
 /// In the child: drop root, so that file permissions apply to the run.
 void become_nobody();
 

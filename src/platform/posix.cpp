@@ -111,14 +111,14 @@ static bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
-const char* replace_file(const char* path, const std::vector<char>& image) {
+const char* replace_file(const char* path, FILE* original, const std::vector<char>& image) {
   // Work on the file a link points to, so that the link stays a link.
   char* real = realpath(path, nullptr);
   if (!real) return "file open error";
   std::string target = real;
   free(real);
   struct stat before;
-  if (stat(target.c_str(), &before) != 0) return "file open error";
+  if (fstat(fileno(original), &before) != 0) return "file open error";
 
   size_t slash = target.rfind('/');
   std::string dir = target.substr(0, slash + 1);
@@ -129,7 +129,7 @@ const char* replace_file(const char* path, const std::vector<char>& image) {
   bool ok = write_all(fd, image.data(), image.size()) && fsync(fd) == 0 &&
             fchmod(fd, before.st_mode & 07777) == 0;
   ok = close(fd) == 0 && ok;
-  // The original must still be the file that was read; one removed or
+  // The path must still name the file that was read; one removed or
   // replaced meanwhile is not overwritten with an old image.
   struct stat now;
   ok = ok && stat(target.c_str(), &now) == 0 && now.st_dev == before.st_dev &&

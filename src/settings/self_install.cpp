@@ -113,7 +113,6 @@ void self_install(const char* program_path) {
     fatal("setup", "memory exhaust");
   }
   if (fread(image.data(), 1, image.size(), in) != image.size()) fatal(file, "file read error");
-  fclose(in);
 
   static const char* const missing[3] = {"PATH id not found", "SUFFIX id not found",
                                          "PAGER id not found"};
@@ -123,7 +122,8 @@ void self_install(const char* program_path) {
 
   // A running program cannot be opened for writing here: the patched image
   // replaces the file in one step instead.
-  if (const char* failure = replace_file(file, image)) fatal(file, failure);
+  if (const char* failure = replace_file(file, in, image)) fatal(file, failure);
+  fclose(in);
 
   fputs(text.done, stdout);
   printf(text.no_longer_needed, names[0], names[1], names[2]);
