@@ -67,10 +67,7 @@ TEST(Copy, LostOutputIsNeverASuccess) {
   t.write("s/SMALL.DOC", "small\n");
   for (const char* name : {"big", "small"}) {
     Invocation r = copy_run(t, name);
-    r.in_child = [] {
-      int fd = open("/dev/full", O_WRONLY);
-      dup2(fd, 1);
-    };
+    r.in_child = stdout_to_full_disk;
     Result out = run(r);
     EXPECT_EQ(out.status, 1) << name;
     EXPECT_EQ(out.err, "hview : write error: No space left on device\n") << name;
@@ -88,10 +85,7 @@ TEST(Listing, LostOutputIsNeverASuccess) {
   for (const char* section : {"s", "empty"}) {
     Invocation r = copy_run(t, "-l");
     r.env["HLPPATH"] = std::string(section) + ";s";
-    r.in_child = [] {
-      int fd = open("/dev/full", O_WRONLY);
-      dup2(fd, 1);
-    };
+    r.in_child = stdout_to_full_disk;
     Result out = run(r);
     EXPECT_EQ(out.status, 1) << section;
     EXPECT_EQ(out.err, "hview : write error: No space left on device\n") << section;

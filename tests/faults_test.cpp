@@ -29,7 +29,7 @@ TEST(OutputFaults, NeverASuccessNeverAHang) {
     bool may_die_of_sigpipe;
   } outputs[] = {
       {"closed", [] { close(1); }, false},
-      {"full disk", [] { dup2(open("/dev/full", O_WRONLY), 1); }, false},
+      {"full disk", stdout_to_full_disk, false},
       {"pipe closed early",
        [] {
          int p[2];

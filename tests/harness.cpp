@@ -78,6 +78,8 @@ std::vector<std::string> dir_entries(const std::string& dir) {
   return names;
 }
 
+void stdout_to_full_disk() { dup2(open("/dev/full", O_WRONLY), 1); }
+
 void become_nobody() {
   if (geteuid() != 0) return;
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);

@@ -64,4 +64,7 @@ std::vector<std::string> dir_entries(const std::string& dir);
 /// In the child: drop root, so that file permissions apply to the run.
 void become_nobody();
 
+/// In the child: standard output on a device that is always full.
+void stdout_to_full_disk();
+
 #endif  // HVIEW_TESTS_HARNESS_H
