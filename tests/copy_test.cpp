@@ -1,5 +1,4 @@
 // The direct copy to standard output, and what happens when the output fails.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

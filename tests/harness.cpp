@@ -20,10 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
-std::string hview_binary() {
-  const char* override = getenv("HVIEW_BINARY");
-  return override && *override ? override : HVIEW_BINARY;
-}
+std::string hview_binary() { return HVIEW_BINARY; }
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/hview-test.XXXXXX";
