@@ -3,6 +3,7 @@
 #define HVIEW_DRIVER_H
 
 #include <cstdint>
+#include <string>
 
 // Run state: set once early in the run, read by the parts that need it.
 extern char* prog_name;
@@ -42,6 +43,10 @@ void flush_output();
 
 /// The part of `path` behind its last backslash, slash or colon.
 const char* base_name(const char* path);
+
+/// `text` with each control byte (below 0x20, and 0x7F) shown as "?", so that
+/// no name or setting written to a terminal can send it a command.
+std::string terminal_safe(const char* text);
 
 /// `value` as decimal text, in one static area overwritten by each call.
 const char* number_text(uint16_t value);

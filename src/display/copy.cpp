@@ -4,17 +4,17 @@
 #include <cerrno>
 
 #include "display.h"
+#include "document.h"
 #include "driver.h"
 
 void copy_file(const char* path) {
-  FILE* file = fopen(path, "r");
-  if (!file) fatal(path, "file open error");
-  static char stream_buffer[1 << 20];
-  setvbuf(file, stream_buffer, _IOFBF, sizeof stream_buffer);
-  char buffer[2048];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-    if (fwrite(buffer, 1, n, stdout) != n) output_failed(errno);
-  if (ferror(file)) fatal(path, "file read error");
-  fclose(file);
+  Document doc;
+  if (!open_document(&doc, path)) fatal(path, "file open error");
+  static char buffer[1 << 16];
+  long n;
+  while ((n = read_document(&doc, buffer, sizeof buffer)) > 0)
+    if (fwrite(buffer, 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n))
+      output_failed(errno);
+  if (n < 0) fatal(path, "file read error");
+  close_document(&doc);
 }

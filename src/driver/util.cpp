@@ -41,6 +41,13 @@ const char* base_name(const char* path) {
   return base;
 }
 
+std::string terminal_safe(const char* text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 const char* number_text(uint16_t value) {
   static char area[6];
   char* p = area + sizeof area - 1;

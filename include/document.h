@@ -1,0 +1,31 @@
+// Reading a document's text, whatever form the file keeps it in. The copy,
+// the pager and the search all read documents through this one unit.
+#ifndef HVIEW_DOCUMENT_H
+#define HVIEW_DOCUMENT_H
+
+#include <cstddef>
+
+/// An open document. `fd` is the file itself; `decoder` is null for a plain
+/// document, whose text is the file's bytes as they stand.
+struct Document {
+  int fd = -1;
+  void* decoder = nullptr;
+};
+
+/// Opens the document at `path`. Returns false when the file cannot be
+/// opened for reading (errno tells why).
+bool open_document(Document* doc, const char* path);
+
+/// True when the document's text is the file's own bytes, so that a caller
+/// may move them by other means than read_document (a kernel copy).
+bool document_is_plain(const Document* doc);
+
+/// Reads up to `size` bytes of the document's text into `buffer`. Returns the
+/// count, 0 at the end of the text, or -1 when the file cannot be read or its
+/// contents cannot be decoded.
+long read_document(Document* doc, char* buffer, size_t size);
+
+/// Closes the document and releases whatever reading it took.
+void close_document(Document* doc);
+
+#endif  // HVIEW_DOCUMENT_H
