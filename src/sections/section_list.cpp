@@ -14,12 +14,13 @@ static NameNode* new_node(char* text) {
 }
 
 int expand_wild_entry(const char* entry, NameNode** first) {
-  // The directory prefix ends at the last backslash, colon or slash; the
-  // rest is the pattern. Wildcards in the prefix are not expanded.
+  // The directory prefix ends at the last backslash, colon or slash, on
+  // every system; the rest is the pattern. Wildcards in the prefix are not
+  // expanded.
   size_t split = 0;
   for (size_t i = strlen(entry); i > 0; i--) {
     char c = entry[i - 1];
-    if (c == '\\' || c == ':' || c == path_separator) {
+    if (c == '\\' || c == ':' || c == '/') {
       split = i;
       break;
     }
