@@ -75,8 +75,9 @@ bool dir_first(DirSearch* search, const std::string& text, int mask,
 /// Yields the next matching name, or returns false at the end.
 bool dir_next(DirSearch* search, const char** name);
 
-/// The platform's wildcard rule for directory searches: "?" is one byte, "*"
-/// any run of bytes, letters match without regard to case; "*.*" matches all.
+/// The wildcard rule of every directory search, the same on every system:
+/// "?" is one byte, "*" any run of bytes, letters match without regard to
+/// case; "*.*" matches all.
 bool dir_pattern_match(const char* pattern, const char* name);
 
 /// How many directory searches this process has started (for tests).
