@@ -31,6 +31,19 @@ bool access_read_write(const char* path);
 /// Chooses the buffering of the standard output stream for bulk output.
 void tune_stdout();
 
+/// Writes all `size` bytes to standard output's handle, past the stream.
+/// Returns 0, or the errno value of the write that failed.
+int write_output(const char* data, size_t size);
+
+/// Prepares standard output for the self-install's Japanese dialogue; true
+/// when it is to be written in UTF-8, false for Shift_JIS. What it changes in
+/// the console, platform_exit puts back.
+bool open_dialogue();
+
+/// Puts back whatever the run changed in the console; called on every way
+/// out (fatal, finish, failed output), harmless when nothing changed.
+void platform_exit();
+
 /// Discards type-ahead and reads one key without echo when standard input is a
 /// terminal; otherwise reads one byte. End of input counts as a key (-1).
 int wait_key();

@@ -16,11 +16,13 @@ void fatal(const char* who, const char* message) {
   printf("%s : %s\n", who ? who : prog_name ? prog_name : "hview", message);
   // The message itself is the report; a failed write of it changes nothing.
   fflush(stdout);
+  platform_exit();
   _exit(1);
 }
 
 void output_failed(int error) {
   fprintf(stderr, "%s : write error: %s\n", prog_name, strerror(error));
+  platform_exit();
   _exit(1);
 }
 
@@ -31,6 +33,7 @@ void flush_output() {
 
 void finish() {
   flush_output();
+  platform_exit();
   _exit(0);
 }
 

@@ -3,13 +3,12 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "driver.h"
 #include "listing.h"
+#include "platform.h"
 
 static const unsigned kBufferSize = 4096;
 static const unsigned kFlushAt = kBufferSize - 1;
@@ -24,16 +23,11 @@ void open_xprintf() {
 }
 
 void xflush() {
-  // A short write is completed, and a failed one ends the run: a listing
-  // that did not arrive is never reported as a success.
-  const char* p = buffer;
-  while (pending > 0) {
-    ssize_t n = write(STDOUT_FILENO, p, pending);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) output_failed(n < 0 ? errno : EIO);
-    p += n;
-    pending -= static_cast<unsigned>(n);
-  }
+  // A failed write ends the run: a listing that did not arrive is never
+  // reported as a success.
+  unsigned count = pending;
+  pending = 0;
+  if (int error = write_output(buffer, count)) output_failed(error);
 }
 
 void xputs(const char* text) {

@@ -1,6 +1,8 @@
 // The operating-system layer on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,6 +52,28 @@ void tune_stdout() {
   static char buffer[1 << 20];
   if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
+
+int write_output(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+bool open_dialogue() {
+  // The terminal shows UTF-8 when the user's locale uses it; anything else
+  // gets the Shift_JIS the dialogue was written in.
+  const char* locale = setlocale(LC_CTYPE, "");
+  bool utf8 = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+void platform_exit() {}
 
 int wait_key() {
   unsigned char c;

@@ -1,7 +1,5 @@
 // -setup: the environment's settings are stored in the slots of hview's own
 // executable file, after a confirmation in Japanese.
-#include <langinfo.h>
-#include <locale.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,7 +16,7 @@ static const char slot_mark[] = "\x11\x11";
 static const char* const slot_ids[3] = {"ptid", "suid", "pgid"};
 
 // The dialogue, in Shift_JIS as written for the MS-DOS console, and in UTF-8
-// for a terminal whose locale uses it.
+// where the terminal shows UTF-8.
 struct Dialogue {
   const char* announce;
   const char* question;
@@ -41,13 +39,6 @@ static const Dialogue kUtf8 = {
     "\n完了しました。\n",
     "\n以後、環境変数 %s, %s, %s の設定は不要です。\n",
 };
-
-static const Dialogue& dialogue() {
-  const char* locale = setlocale(LC_CTYPE, "");
-  bool utf8 = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8 ? kUtf8 : kShiftJis;
-}
 
 void put_repeated(int count, char c) {
   for (int i = 0; i < count; i++) putchar(c);
@@ -90,7 +81,7 @@ void self_install(const char* program_path) {
     if (strlen(values[i]) >= 128) fatal(names[i], "too large (must be < 128)");
   }
 
-  const Dialogue& text = dialogue();
+  const Dialogue& text = open_dialogue() ? kUtf8 : kShiftJis;
   put_repeated(70, '=');
   fputs("\n", stdout);
   for (int i = 0; i < 3; i++) printf("%s=%s\n", names[i], values[i]);
