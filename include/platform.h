@@ -31,6 +31,14 @@ bool access_read_write(const char* path);
 /// Chooses the buffering of the standard output stream for bulk output.
 void tune_stdout();
 
+/// From here on the standard output stream passes bytes unchanged, with no
+/// line-end translation (where the system has one).
+void output_as_bytes();
+
+/// Opens a file for reading its bytes unchanged, in a descriptor no started
+/// program inherits. Returns -1 (errno set) when it cannot be opened.
+int open_for_reading(const char* path);
+
 /// Writes all `size` bytes to standard output's handle, past the stream.
 /// Returns 0, or the errno value of the write that failed.
 int write_output(const char* data, size_t size);

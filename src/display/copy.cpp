@@ -6,10 +6,12 @@
 #include "display.h"
 #include "document.h"
 #include "driver.h"
+#include "platform.h"
 
 void copy_file(const char* path) {
   Document doc;
   if (!open_document(&doc, path)) fatal(path, "file open error");
+  output_as_bytes();
   static char buffer[1 << 16];
   long n;
   while ((n = read_document(&doc, buffer, sizeof buffer)) > 0)

@@ -1,13 +1,14 @@
 // Reading a document's text.
 #include "document.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform.h"
+
 bool open_document(Document* doc, const char* path) {
-  doc->fd = open(path, O_RDONLY | O_CLOEXEC);
+  doc->fd = open_for_reading(path);
   doc->decoder = nullptr;
   return doc->fd >= 0;
 }

@@ -53,6 +53,10 @@ void tune_stdout() {
   if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
+void output_as_bytes() {}
+
+int open_for_reading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+
 int write_output(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(STDOUT_FILENO, data, size);
