@@ -91,7 +91,10 @@ TEST(BuildSectionList, WildcardEntriesExpandSortedInPlace) {
 TEST(BuildSectionList, LongEntriesGrowToFit) {
   TempDir t;
   std::string deep = t.path;
-  while (deep.size() < 300) deep += "/directory_name_of_some_length";
+  // Windows paths stop at 260 characters; either length is far beyond the
+  // 66 bytes of the original buffers.
+  size_t length = path_separator == '\\' ? 200 : 300;
+  while (deep.size() < length) deep += "/directory_name_of_some_length";
   t.mkdir(deep.substr(t.path.size() + 1) + "/sub");
   std::string entry = deep + "/s*";
   std::vector<std::string> v = sections_of(entry + ";" + std::string(5000, 'x'));
@@ -112,7 +115,7 @@ TEST(FindDocument, OnePassPerSection) {
   long before = dir_search_count();
   const char* path = find_document(sections.data(), 5, ".DOC", 0, "target");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(std::string(path), dirs[4] + "/target-long.DOC");
+  EXPECT_EQ(std::string(path), dirs[4] + path_separator + "target-long.DOC");
   EXPECT_EQ(dir_search_count() - before, 5);
 }
 

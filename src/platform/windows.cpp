@@ -1,0 +1,360 @@
+// The operating-system layer on Windows, for the console.
+#include <windows.h>
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "windows_quoting.h"
+
+const char path_separator = '\\';
+
+// What the run changed in the console, to be put back at every exit.
+static HANDLE console_out = INVALID_HANDLE_VALUE;
+static DWORD saved_mode;
+static bool mode_changed;
+static UINT saved_output_cp;
+static bool output_cp_changed;
+
+static bool is_console(HANDLE h) {
+  DWORD mode;
+  return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
+}
+
+void platform_init() {
+  // A standard descriptor that is not open would be taken by the next file
+  // opened; hold its place with NUL, read-only for output so that writing
+  // to it still fails.
+  static const int flags[3] = {_O_RDONLY, _O_RDONLY, _O_RDONLY};
+  for (int fd = 0; fd < 3; fd++) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int held = _open("NUL", flags[fd] | _O_BINARY);
+    if (held != fd && held >= 0) {
+      _dup2(held, fd);
+      _close(held);
+    }
+  }
+  // The index letters of the listing are ANSI sequences: the console
+  // interprets them only with virtual-terminal processing on.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (GetConsoleMode(out, &saved_mode)) {
+    console_out = out;
+    if (!(saved_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        SetConsoleMode(out, saved_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+      mode_changed = true;
+  }
+}
+
+void platform_exit() {
+  if (output_cp_changed) SetConsoleOutputCP(saved_output_cp);
+  if (mode_changed) SetConsoleMode(console_out, saved_mode);
+  output_cp_changed = mode_changed = false;
+}
+
+// The C runtime's getenv already compares names without letter case, as
+// Windows keeps its environment.
+const char* env_lookup(const char* name) { return getenv(name); }
+
+// GetConsoleMode rather than _isatty, which holds for NUL and every other
+// character device.
+bool stdout_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+bool access_read(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool access_read_write(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void tune_stdout() {
+  // Fully buffered everywhere, the console included: the C runtime would
+  // otherwise write to the console byte by byte and split two-byte
+  // characters. Every place that waits for the user flushes first.
+  static char buffer[1 << 16];
+  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
+void output_as_bytes() {
+  fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+int open_for_reading(const char* path) {
+  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int write_output(const char* data, size_t size) {
+  while (size > 0) {
+    unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
+    int n = _write(1, data, chunk);
+    if (n <= 0) return n < 0 ? errno : EIO;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+bool open_dialogue() {
+  fflush(stdout);
+  // Two-byte characters must reach the console whole: bytes unchanged, and
+  // the stream fully buffered (tune_stdout).
+  _setmode(_fileno(stdout), _O_BINARY);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!is_console(out)) return false;
+  UINT cp = GetConsoleOutputCP();
+  if (cp == CP_UTF8) return true;
+  if (cp != 932 && SetConsoleOutputCP(932)) {
+    saved_output_cp = cp;
+    output_cp_changed = true;
+  }
+  return false;
+}
+
+int wait_key() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (is_console(in)) {
+    FlushConsoleInputBuffer(in);
+    return _getch();
+  }
+  unsigned char c;
+  return _read(0, &c, 1) == 1 ? c : -1;
+}
+
+// --- Running the pager ---------------------------------------------------
+
+static bool is_file(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+static bool ends_with_ignoring_case(const std::string& text, const char* tail) {
+  size_t n = strlen(tail);
+  return text.size() >= n && _stricmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+// The program `name` in `directory` (empty: as given): tried unchanged when
+// it has an extension, else with .COM, .EXE and .BAT in that order.
+static bool find_in(const std::string& directory, const std::string& name, std::string* found) {
+  std::string base = directory;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  base += name;
+  size_t last = name.find_last_of("\\/:");
+  bool has_extension = name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+  if (has_extension) {
+    if (!is_file(base)) return false;
+    *found = base;
+    return true;
+  }
+  for (const char* extension : {".COM", ".EXE", ".BAT"}) {
+    if (is_file(base + extension)) {
+      *found = base + extension;
+      return true;
+    }
+  }
+  return false;
+}
+
+static bool find_program(const char* name, std::string* found) {
+  std::string program = name;
+  if (find_in("", program, found)) return true;
+  if (program.find_first_of("\\/:") != std::string::npos) return false;
+  const char* path = getenv("PATH");
+  if (!path) return false;
+  std::string list = path;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    std::string directory = list.substr(start, end - start);
+    if (!directory.empty() && find_in(directory, program, found)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Ctrl-C and Ctrl-Break are the pager's while it runs; hview only waits.
+static BOOL WINAPI ignore_break(DWORD) { return TRUE; }
+
+void run_in_place(const std::vector<std::string>& argv) {
+  if (argv.empty()) return;
+  std::string program;
+  if (!find_program(argv[0].c_str(), &program)) return;
+  bool batch = ends_with_ignoring_case(program, ".BAT") || ends_with_ignoring_case(program, ".CMD");
+
+  std::string line;
+  std::string application;
+  if (batch) {
+    // /S: cmd takes off exactly the outer pair of quotes and runs the rest
+    // as it stands. /D: no AutoRun commands in between.
+    const char* comspec = getenv("COMSPEC");
+    std::string shell = comspec && *comspec ? comspec : "cmd.exe";
+    std::string inner = quote_batch_argument(program);
+    for (size_t i = 1; i < argv.size(); i++) inner += " " + quote_batch_argument(argv[i]);
+    line = quote_argument(shell) + " /d /s /c \"" + inner + "\"";
+  } else {
+    application = program;
+    line = quote_argument(argv[0]);
+    for (size_t i = 1; i < argv.size(); i++) line += " " + quote_argument(argv[i]);
+  }
+
+  fflush(stdout);
+  STARTUPINFOA startup;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  std::vector<char> command(line.begin(), line.end());
+  command.push_back('\0');
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), command.data(),
+                      nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    return;
+  // The pager gets the console as the user had it.
+  platform_exit();
+  SetConsoleCtrlHandler(ignore_break, TRUE);
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  _exit(static_cast<int>(code));
+}
+
+std::string executable_path(const char*) {
+  std::vector<char> buf(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return "hview.exe";
+    if (n < buf.size()) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// --- Replacing the executable ------------------------------------------
+
+static bool same_file(HANDLE a, const BY_HANDLE_FILE_INFORMATION& x) {
+  BY_HANDLE_FILE_INFORMATION y;
+  return GetFileInformationByHandle(a, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+static std::string aside_path(const char* path) { return std::string(path) + ".old"; }
+
+const char* replace_file(const char* path, FILE* original, const std::vector<char>& image) {
+  // A running program can be neither written nor replaced, but it can be
+  // renamed: the new image goes to a file beside it, the running one is
+  // moved aside, and the new one takes its name.
+  HANDLE read_from = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(original)));
+  BY_HANDLE_FILE_INFORMATION before;
+  if (!GetFileInformationByHandle(read_from, &before)) return "file open error";
+  // The C runtime opened the stream without delete sharing, which forbids
+  // the rename: the stream is moved on to NUL, its caller still closes it.
+  if (!freopen("NUL", "rb", original)) return "file open error";
+  std::string temp = std::string(path) + ".new";
+  HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return "file open error";
+  bool ok = true;
+  for (size_t done = 0; ok && done < image.size();) {
+    DWORD chunk = image.size() - done > (1u << 30) ? 1u << 30 : static_cast<DWORD>(image.size() - done);
+    DWORD n = 0;
+    ok = WriteFile(out, image.data() + done, chunk, &n, nullptr) && n > 0;
+    done += n;
+  }
+  ok = FlushFileBuffers(out) && ok;
+  ok = CloseHandle(out) && ok;
+
+  // The path must still name the file that was read.
+  HANDLE now = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  ok = ok && now != INVALID_HANDLE_VALUE && same_file(now, before);
+  if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
+
+  // The aside copy of an earlier -setup is no longer in use by now.
+  std::string aside = aside_path(path);
+  DeleteFileA(aside.c_str());
+  if (!ok || !MoveFileExA(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temp.c_str());
+    return "file write error";
+  }
+  if (!MoveFileExA(temp.c_str(), path, MOVEFILE_WRITE_THROUGH)) {
+    MoveFileExA(aside.c_str(), path, MOVEFILE_WRITE_THROUGH);
+    DeleteFileA(temp.c_str());
+    return "file write error";
+  }
+  return nullptr;
+}
+
+// --- Directory search -----------------------------------------------------
+
+namespace {
+struct FindState {
+  HANDLE handle;
+  WIN32_FIND_DATAA data;
+  bool pending;  // data holds an entry not yet examined
+};
+}  // namespace
+
+static long search_count;
+
+long dir_search_count() { return search_count; }
+
+static void close_search(DirSearch* search) {
+  FindState* state = static_cast<FindState*>(search->dir);
+  if (!state) return;
+  FindClose(state->handle);
+  delete state;
+  search->dir = nullptr;
+}
+
+DirSearch::~DirSearch() { close_search(this); }
+
+// Hidden and system entries are never found; a directory only under
+// kSearchDirs.
+static bool kind_wanted(const DirSearch* search, DWORD attributes) {
+  if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return search->mask & kSearchDirs;
+  return true;
+}
+
+bool dir_next(DirSearch* search, const char** name) {
+  FindState* state = static_cast<FindState*>(search->dir);
+  if (!state) return false;
+  for (;;) {
+    if (!state->pending && !FindNextFileA(state->handle, &state->data)) break;
+    state->pending = false;
+    if (dir_pattern_match(search->pattern.c_str(), state->data.cFileName) &&
+        kind_wanted(search, state->data.dwFileAttributes)) {
+      *name = state->data.cFileName;
+      return true;
+    }
+  }
+  close_search(search);
+  return false;
+}
+
+bool dir_first(DirSearch* search, const std::string& text, int mask, const char** name) {
+  close_search(search);
+  search_count++;
+  // Every entry of the directory is read and hview's own rule decides,
+  // never the system's, which also matches through the short 8.3 names.
+  size_t split = text.find_last_of("\\/:");
+  split = split == std::string::npos ? 0 : split + 1;
+  search->directory = text.substr(0, split);
+  search->pattern = text.substr(split);
+  search->mask = mask;
+  FindState* state = new FindState;
+  state->handle = FindFirstFileA((search->directory + "*").c_str(), &state->data);
+  if (state->handle == INVALID_HANDLE_VALUE) {
+    delete state;
+    return false;
+  }
+  state->pending = true;
+  search->dir = state;
+  return dir_next(search, name);
+}

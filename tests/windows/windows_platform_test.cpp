@@ -1,0 +1,153 @@
+// The Windows platform layer: directory search under attributes, command
+// lines for programs and batch files, replacing the running program's file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform.h"
+#include "windows_quoting.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V search_all(const std::string& text, int mask) {
+  V names;
+  DirSearch search;
+  const char* name;
+  if (dir_first(&search, text, mask, &name)) {
+    do names.push_back(name);
+    while (dir_next(&search, &name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WindowsDirSearch, AttributesDecideWhatIsFound) {
+  TempDir t;
+  t.write("d/PLAIN.DOC");
+  SetFileAttributesA(t.write("d/RO.DOC").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(t.write("d/HIDDEN.DOC").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(t.write("d/SYSTEM.DOC").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  t.mkdir("d/SUB.DOC");
+  SetFileAttributesA(t.mkdir("d/HIDSUB.DOC").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(search_all(t / "d\\*.DOC", kSearchFiles), (V{"PLAIN.DOC", "RO.DOC"}));
+  EXPECT_EQ(search_all(t / "d/*.doc", kSearchFiles), (V{"PLAIN.DOC", "RO.DOC"}));
+  EXPECT_EQ(search_all(t / "d\\*.*", kSearchDirs),
+            (V{".", "..", "PLAIN.DOC", "RO.DOC", "SUB.DOC"}));
+  EXPECT_EQ(search_all(t / "nosuch\\*.*", kSearchDirs), V{});
+}
+
+TEST(WindowsDirSearch, OwnRuleNotTheShortNames) {
+  TempDir t;
+  t.write("d/LONGNAME.DOCX");
+  t.write("d/LONGNAME.DOC");
+  t.write("d/ls.doc");
+  EXPECT_EQ(search_all(t / "d\\*.DOC", kSearchFiles), (V{"LONGNAME.DOC", "ls.doc"}));
+  EXPECT_EQ(search_all(t / "d\\LS.DOC", kSearchFiles), (V{"ls.doc"}));
+}
+
+TEST(WindowsAccess, ReadOnlyAttribute) {
+  TempDir t;
+  std::string rw = t.write("rw");
+  std::string ro = t.write("ro");
+  SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(access_read(ro.c_str()));
+  EXPECT_TRUE(access_read_write(rw.c_str()));
+  EXPECT_FALSE(access_read_write(ro.c_str()));
+  EXPECT_FALSE(access_read((t / "nosuch").c_str()));
+  EXPECT_TRUE(access_read(t.path.c_str()));  // a directory exists too
+}
+
+TEST(WindowsEnvironment, NamesWithoutCase) {
+  ASSERT_EQ(_putenv("HVIEW_TEST_NAME=value"), 0);
+  ASSERT_NE(env_lookup("hview_test_name"), nullptr);
+  EXPECT_STREQ(env_lookup("Hview_Test_Name"), "value");
+  EXPECT_EQ(env_lookup("HVIEW_TEST_UNSET"), nullptr);
+}
+
+TEST(WindowsExecutablePath, TheModulesFile) {
+  std::string path = executable_path("whatever");
+  EXPECT_TRUE(path.size() > 15 && _stricmp(path.c_str() + path.size() - 15, "\\unit_tests.exe") == 0)
+      << path;
+}
+
+TEST(WindowsQuoting, ProgramArguments) {
+  const struct {
+    const char* word;
+    const char* quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {"", "\"\""},
+      {"with blank", "\"with blank\""},
+      {"tab\there", "\"tab\there\""},
+      {"C:\\dir\\", "C:\\dir\\"},
+      {"C:\\a dir\\", "\"C:\\a dir\\\\\""},  // a closing quote is no escaped one
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+      {"A&B.DOC", "A&B.DOC"},  // no shell reads a program's command line
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote_argument(c.word), c.quoted) << c.word;
+}
+
+TEST(WindowsQuoting, BatchArguments) {
+  const struct {
+    const char* word;
+    const char* quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {"", "\"\""},
+      {"A&B.DOC", "\"A&B.DOC\""},
+      {"C:\\a dir\\x.doc", "\"C:\\a dir\\x.doc\""},
+      {"a|b<c>d^e", "\"a|b<c>d^e\""},
+      {"%PATH%", "\"\"^%\"PATH\"^%\"\""},
+      {"a,b;c=d(e)", "\"a,b;c=d(e)\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote_batch_argument(c.word), c.quoted) << c.word;
+}
+
+TEST(WindowsReplaceFile, MovesTheOldFileAside) {
+  TempDir t;
+  std::string path = t.write("prog.exe", "old image");
+  for (const char* image : {"new", "newer"}) {
+    FILE* original = fopen(path.c_str(), "rb");
+    ASSERT_NE(original, nullptr);
+    std::vector<char> bytes(image, image + strlen(image));
+    EXPECT_EQ(replace_file(path.c_str(), original, bytes), nullptr);
+    fclose(original);
+    EXPECT_EQ(read_file(path), image);
+  }
+  // Each replacement takes the place of the aside copy of the one before.
+  EXPECT_EQ(dir_entries(t.path), (V{"prog.exe", "prog.exe.old"}));
+  EXPECT_EQ(read_file(path + ".old"), "new");
+}
+
+TEST(WindowsReplaceFile, LeavesAFileReplacedSinceTheRead) {
+  TempDir t;
+  std::string path = t.write("prog.exe", "old image");
+  // Open as a running program's file is: its name can be taken over.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILE* original = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY), "rb");
+  ASSERT_NE(original, nullptr);
+  std::string other = t.write("other", "someone else's");
+  // The name is taken over by another file while the first is still open.
+  ASSERT_TRUE(MoveFileExA(path.c_str(), (t / "moved").c_str(), 0));
+  ASSERT_TRUE(MoveFileExA(other.c_str(), path.c_str(), 0));
+  EXPECT_STREQ(replace_file(path.c_str(), original, std::vector<char>{'x'}), "file write error");
+  fclose(original);
+  EXPECT_EQ(read_file(path), "someone else's");
+  EXPECT_EQ(dir_entries(t.path), (V{"moved", "prog.exe"}));
+}
+
+}  // namespace
