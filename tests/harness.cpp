@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -95,7 +96,20 @@ static const double kTimeout = 30;
   if (r.in_child) r.in_child();
   std::string program = r.program.empty() ? hview_binary() : r.program;
   std::vector<char*> argv;
+#ifdef HVIEW_WINE
+  // A Windows program runs through wine, which gives it its own path as
+  // argument 0.
+  std::string windows_program = program;
+  if (program.size() > 4 && strcasecmp(program.c_str() + program.size() - 4, ".exe") == 0) {
+    program = HVIEW_WINE;
+    argv.push_back(const_cast<char*>("wine"));
+    argv.push_back(&windows_program[0]);
+  } else {
+    argv.push_back(const_cast<char*>(r.argv0.c_str()));
+  }
+#else
   argv.push_back(const_cast<char*>(r.argv0.c_str()));
+#endif
   for (const std::string& a : r.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env;
@@ -103,6 +117,11 @@ static const double kTimeout = 30;
   // The sanitizer builds report through their own variables.
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+#ifdef HVIEW_WINE
+  // wine finds its prefix and its server through these.
+  for (const char* keep : {"WINEPREFIX", "WINEDEBUG", "HOME"})
+    if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+#endif
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);
   envp.push_back(nullptr);

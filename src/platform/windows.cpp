@@ -102,12 +102,12 @@ int write_output(const char* data, size_t size) {
 }
 
 bool open_dialogue() {
-  fflush(stdout);
-  // Two-byte characters must reach the console whole: bytes unchanged, and
-  // the stream fully buffered (tune_stdout).
-  _setmode(_fileno(stdout), _O_BINARY);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) return false;
+  // Two-byte characters must reach the console whole: bytes unchanged, and
+  // the stream fully buffered (tune_stdout).
+  fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
   UINT cp = GetConsoleOutputCP();
   if (cp == CP_UTF8) return true;
   if (cp != 932 && SetConsoleOutputCP(932)) {

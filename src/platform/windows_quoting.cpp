@@ -25,15 +25,17 @@ std::string quote_argument(const std::string& word) {
 
 std::string quote_batch_argument(const std::string& word) {
   // cmd takes &, |, <, > and ^ literally between quotes, so a word holding
-  // any of them, or blanks, is quoted whole. It expands %NAME% even there:
-  // each % is put outside the quotes and escaped with ^.
+  // any of them, or blanks, is quoted whole. It expands %NAME% even there,
+  // and no escape works between quotes: each % is followed by a reference
+  // to a variable that is always set and expands to nothing (an empty
+  // slice of %cd%), so that no name can form behind it.
   if (!word.empty() && word.find_first_of(" \t\"&|<>^%(),;=") == std::string::npos)
     return word;
   std::string quoted = "\"";
   for (char c : word) {
     if (c == '"') continue;  // no Windows file name holds one
     if (c == '%')
-      quoted += "\"^%\"";
+      quoted += "%%cd:~,%";
     else
       quoted += c;
   }

@@ -108,7 +108,7 @@ TEST(WindowsQuoting, BatchArguments) {
       {"A&B.DOC", "\"A&B.DOC\""},
       {"C:\\a dir\\x.doc", "\"C:\\a dir\\x.doc\""},
       {"a|b<c>d^e", "\"a|b<c>d^e\""},
-      {"%PATH%", "\"\"^%\"PATH\"^%\"\""},
+      {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},
       {"a,b;c=d(e)", "\"a,b;c=d(e)\""},
   };
   for (const auto& c : cases) EXPECT_EQ(quote_batch_argument(c.word), c.quoted) << c.word;

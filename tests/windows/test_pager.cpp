@@ -1,0 +1,17 @@
+// A pager for the tests of the Windows build, which wine lacks: it writes
+// the words it was given, one bracketed word each, to the file named by
+// TEST_PAGER_OUT, and exits with the status TEST_PAGER_STATUS.
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  const char* out = getenv("TEST_PAGER_OUT");
+  FILE* f = out ? fopen(out, "wb") : stdout;
+  if (!f) return 99;
+  fputs("exe", f);
+  for (int i = 1; i < argc; i++) fprintf(f, " [%s]", argv[i]);
+  fputs("\n", f);
+  if (f != stdout) fclose(f);
+  const char* status = getenv("TEST_PAGER_STATUS");
+  return status ? atoi(status) : 0;
+}
