@@ -28,6 +28,10 @@ bool access_read(const char* path);
 /// True when the path exists and can be read and written.
 bool access_read_write(const char* path);
 
+/// True when the file is one the system's package manager owns and may put
+/// back (POSIX: its real path is in /usr/bin and root owns it).
+bool owned_by_package(const char* path);
+
 /// Chooses the buffering of the standard output stream for bulk output.
 void tune_stdout();
 

@@ -43,6 +43,16 @@ bool access_read_write(const char* path) {
   return access(path, R_OK | W_OK) == 0;
 }
 
+bool owned_by_package(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (!real) return false;
+  struct stat st;
+  bool owned = strncmp(real, "/usr/bin/", 9) == 0 && !strchr(real + 9, '/') &&
+               stat(real, &st) == 0 && st.st_uid == 0;
+  free(real);
+  return owned;
+}
+
 void tune_stdout() {
   // A document copied to a file or a pipe goes out in large writes; a
   // terminal keeps the line buffering the user expects. (glibc ignores the
