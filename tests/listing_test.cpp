@@ -90,7 +90,7 @@ TEST(Listing, NamesLettersAndHeaders) {
   t.write("dots/.B.DOC");
   t.mkdir("empty");
   std::string names =
-      "1st       2nd       _under    Apple     apricot   Banana    Longername1longername2\n";
+      "1st       2nd       _under    Apple     apricot   Banana    Longername1 longername2\n";
   const struct {
     std::string path;
     std::vector<std::string> args;
