@@ -56,7 +56,7 @@ void BM_SortAndColumns(benchmark::State& state) {
     for (const std::string& f : files) last = add_name(last, f.c_str());
     state.ResumeTiming();
     char** texts = sort_names(head.next, n);
-    print_columns(texts, n, column_layout(texts, n, 0));
+    print_columns(texts, column_layout(texts, n, 0));
     xflush();
     free(texts);
   }

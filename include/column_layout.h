@@ -5,17 +5,24 @@
 
 #include <vector>
 
-/// Entry i stands in row i % rows, column i / rows. A cell that is not the
-/// last of its row is padded to the larger of its column's width and its
-/// length plus one, so that no two cells touch. In the fixed layout every
-/// column is 10 wide and a row that stops before the last column keeps its
-/// last cell's padding; in a fitted layout the last cell of each row ends
-/// the line.
-struct ColumnLayout {
+/// A run of `count` sorted entries from entry `first` on, laid out as one
+/// grid: its entry first + k stands in row k % rows, column k / rows.
+struct ColumnBlock {
+  int first = 0;
+  int count = 0;
   int rows = 0;
   int columns = 0;
-  bool fitted = false;
   std::vector<int> widths;  ///< one a column
+};
+
+/// A cell that is not the last of its row is padded to the larger of its
+/// column's width and its length plus one, so that no two cells touch. In
+/// the fixed layout every column is 10 wide and a row that stops before the
+/// last column keeps its last cell's padding; in a fitted layout the last
+/// cell of each row ends the line.
+struct ColumnLayout {
+  bool fitted = false;
+  std::vector<ColumnBlock> blocks;
 };
 
 /// The layout of `count` sorted texts. `width` is the terminal's width, or 0
@@ -23,8 +30,9 @@ struct ColumnLayout {
 /// eight columns of 10, as does a terminal of 80 or more columns when every
 /// text fits in 9. Otherwise the columns are fitted to the width as `ls -C`
 /// fits them: the fewest rows for which each line, with two blanks behind
-/// every column but the last, stays shorter than the width; one column when
-/// none does, so that a text wider than the terminal has a row of its own.
+/// every column but the last, stays shorter than the width. A text that
+/// never fits has a row of its own, and the texts before and after it are
+/// laid out as grids of their own.
 ColumnLayout column_layout(const char* const* texts, int count, int width);
 
 /// The width a listing on a terminal is fitted to: COLUMNS when it is a

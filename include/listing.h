@@ -30,7 +30,7 @@ char* lower_copy(char* dest, const char* src, int count);
 /// The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count);
 /// Writes sorted entries in the layout's columns, which run down the rows.
-void print_columns(char** texts, int count, const ColumnLayout& layout);
+void print_columns(char** texts, const ColumnLayout& layout);
 
 /// The buffered console output in front of standard output's handle.
 void open_xprintf();

@@ -15,20 +15,23 @@ static const int kFixedWidth = 10;
 static const int kDefaultWidth = 80;
 
 static ColumnLayout fixed_layout(int count) {
+  ColumnBlock block;
+  block.count = count;
+  block.rows = (count + kFixedColumns - 1) / kFixedColumns;
+  block.columns = (count + block.rows - 1) / block.rows;
+  block.widths.assign(block.columns, kFixedWidth);
   ColumnLayout layout;
-  layout.rows = (count + kFixedColumns - 1) / kFixedColumns;
-  layout.columns = layout.rows ? (count + layout.rows - 1) / layout.rows : 0;
-  layout.widths.assign(layout.columns, kFixedWidth);
+  layout.blocks.push_back(block);
   return layout;
 }
 
-// The column widths of `rows` rows, or false as soon as a line reaches the
-// width. Lengths are summed in long, so that no text can overflow them.
-static bool fit_rows(const std::vector<int>& lengths, int rows, int width,
-                     std::vector<int>* widths) {
-  int count = static_cast<int>(lengths.size());
+// The column widths of the block's entries in `rows` rows, or false as soon
+// as a line reaches the width. Lengths are summed in long, so that no text
+// can overflow them.
+static bool fit_rows(const int* lengths, int rows, int width, ColumnBlock* block) {
+  int count = block->count;
   int columns = (count + rows - 1) / rows;
-  widths->clear();
+  block->widths.clear();
   long line = 0;
   for (int c = 0; c < columns; c++) {
     long gap = c + 1 < columns ? 2 : 0;
@@ -37,10 +40,31 @@ static bool fit_rows(const std::vector<int>& lengths, int rows, int width,
       longest = std::max(longest, lengths[i]);
       if (line + longest + gap >= width && columns > 1) return false;
     }
-    widths->push_back(longest + static_cast<int>(gap));
+    block->widths.push_back(longest + static_cast<int>(gap));
     line += longest + gap;
   }
+  block->rows = rows;
+  block->columns = columns;
   return true;
+}
+
+// Fits one block: each row count is tried once, from the most columns that
+// could fit (at least one byte and two blanks behind each but the last)
+// down to one column, which always fits.
+static ColumnBlock fitted_block(const std::vector<int>& lengths, int first, int count,
+                                int width) {
+  ColumnBlock block;
+  block.first = first;
+  block.count = count;
+  int most = std::min(count, std::max(1, width / 3 + 1));
+  int tried = 0;
+  for (int columns = most; columns >= 1; columns--) {
+    int rows = (count + columns - 1) / columns;
+    if (rows == tried) continue;
+    tried = rows;
+    if (fit_rows(lengths.data() + first, rows, width, &block)) break;
+  }
+  return block;
 }
 
 ColumnLayout column_layout(const char* const* texts, int count, int width) {
@@ -57,22 +81,14 @@ ColumnLayout column_layout(const char* const* texts, int count, int width) {
 
   ColumnLayout layout;
   layout.fitted = true;
-  // Fewer columns mean more rows; each row count is tried once, from the
-  // most columns that could fit (two blanks and at least one byte behind
-  // each but the last) down to one column, which always fits.
-  int most = std::min(count, std::max(1, width / 3 + 1));
-  int tried = 0;
-  for (int columns = most; columns >= 1; columns--) {
-    int rows = (count + columns - 1) / columns;
-    if (rows == tried) continue;
-    tried = rows;
-    if (fit_rows(lengths, rows, width, &layout.widths)) {
-      layout.rows = rows;
-      layout.columns = static_cast<int>(layout.widths.size());
-      return layout;
-    }
+  int first = 0;
+  for (int i = 0; i <= count; i++) {
+    if (i < count && lengths[i] < width) continue;
+    if (i > first) layout.blocks.push_back(fitted_block(lengths, first, i - first, width));
+    if (i < count) layout.blocks.push_back(fitted_block(lengths, i, 1, width));
+    first = i + 1;
   }
-  return layout;  // not reached: one column always fits
+  return layout;
 }
 
 int listing_width() {

@@ -81,7 +81,7 @@ int list_section(int number, const char* directory, const char* pattern) {
   }
 
   char** texts = sort_names(head.next, n);
-  print_columns(texts, n, column_layout(texts, n, screen_width));
+  print_columns(texts, column_layout(texts, n, screen_width));
   xflush();
   free(texts);
   return n;
@@ -102,19 +102,21 @@ static void write_cell(const char* cell, int field, bool line_end) {
   }
 }
 
-void print_columns(char** texts, int n, const ColumnLayout& layout) {
-  for (int r = 0; r < layout.rows; r++) {
-    for (int c = 0; c < layout.columns; c++) {
-      int i = r + c * layout.rows;
-      if (i >= n) {
-        xputs("\n");
-        break;
+void print_columns(char** texts, const ColumnLayout& layout) {
+  for (const ColumnBlock& block : layout.blocks) {
+    for (int r = 0; r < block.rows; r++) {
+      for (int c = 0; c < block.columns; c++) {
+        int k = r + c * block.rows;
+        if (k >= block.count) {
+          xputs("\n");
+          break;
+        }
+        const char* cell = texts[block.first + k];
+        bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
+        int field = std::max(block.widths[c], static_cast<int>(strlen(cell)) + 1);
+        write_cell(cell, field, line_end);
+        if (line_end) break;
       }
-      const char* cell = texts[i];
-      bool line_end = c + 1 == layout.columns || (layout.fitted && i + layout.rows >= n);
-      int field = std::max(layout.widths[c], static_cast<int>(strlen(cell)) + 1);
-      write_cell(cell, field, line_end);
-      if (line_end) break;
     }
   }
 }
