@@ -87,19 +87,26 @@ int list_section(int number, const char* directory, const char* pattern) {
   return n;
 }
 
-// Writes one cell: its text, padded to `field` columns, or ending the line.
-static void write_cell(const char* cell, int field, bool line_end) {
+// Writes one cell of `length` bytes: its text, padded to `field` columns, or
+// ending the line. Plain cells, nearly all of a large section, are copied
+// without formatting.
+static void write_cell(const char* cell, int length, int field, bool line_end) {
+  static const char kBlanks[] = "                ";
+  static const int kMostBlanks = sizeof kBlanks - 1;
   if (cell[0] >= 'A' && cell[0] <= 'Z') {
     if (line_end)
       xprintf(index_last_format, cell[0], cell + 1);
     else
       xprintf(index_format, cell[0], field - 1, cell + 1);
-  } else {
-    if (line_end)
-      xprintf("%s\n", cell);
-    else
-      xprintf("%-*s", field, cell);
+    return;
   }
+  xputs(cell);
+  if (line_end) {
+    xputs("\n");
+    return;
+  }
+  for (int blanks = field - length; blanks > 0; blanks -= kMostBlanks)
+    xputs(kBlanks + kMostBlanks - std::min(blanks, kMostBlanks));
 }
 
 void print_columns(char** texts, const ColumnLayout& layout) {
@@ -112,9 +119,9 @@ void print_columns(char** texts, const ColumnLayout& layout) {
           break;
         }
         const char* cell = texts[block.first + k];
+        int length = static_cast<int>(strlen(cell));
         bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
-        int field = std::max(block.widths[c], static_cast<int>(strlen(cell)) + 1);
-        write_cell(cell, field, line_end);
+        write_cell(cell, length, std::max(block.widths[c], length + 1), line_end);
         if (line_end) break;
       }
     }
