@@ -69,6 +69,19 @@ TEST(WindowsListing, OrdinaryAndReadOnlyFilesOnly) {
   EXPECT_EQ(out.status, 0);
 }
 
+TEST(WindowsListing, IndexLettersHighlightedOnTheConsole) {
+  TempDir t;
+  t.write("d/ONE.DOC");
+  t.write("d/TWO.DOC");
+  Invocation r = hview(t, {"-l"});
+  r.env["HLPPATH"] = "d";
+  r.pty = true;
+  Result out = run(r);
+  EXPECT_NE(out.out.find("\033[7;33mO\033[0mne"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("\033[7;33mT\033[0mwo"), std::string::npos) << out.out;
+  EXPECT_EQ(out.status, 0);
+}
+
 TEST(WindowsListing, WildcardSectionsSkipHiddenAndSystemDirectories) {
   TempDir t;
   t.write("s/one/A.DOC");

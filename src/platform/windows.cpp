@@ -268,7 +268,9 @@ const char* replace_file(const char* path, FILE* original, const std::vector<cha
   // The C runtime opened the stream without delete sharing, which forbids
   // the rename: the stream is moved on to NUL, its caller still closes it.
   if (!freopen("NUL", "rb", original)) return "file open error";
-  std::string temp = std::string(path) + ".new";
+  // Named for this process, so that neither a second -setup nor one that
+  // was interrupted stands in its way.
+  std::string temp = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".new";
   HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return "file open error";
