@@ -78,6 +78,7 @@ TEST(WindowsExecutablePath, TheModulesFile) {
   std::string path = executable_path("whatever");
   EXPECT_TRUE(path.size() > 15 && _stricmp(path.c_str() + path.size() - 15, "\\unit_tests.exe") == 0)
       << path;
+  EXPECT_FALSE(owned_by_package(path.c_str()));  // no package manager puts it back
 }
 
 TEST(WindowsQuoting, ProgramArguments) {
