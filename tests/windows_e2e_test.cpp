@@ -259,6 +259,51 @@ TEST(WindowsPager, StandardOutputThatIsNoConsoleGetsTheCopy) {
   EXPECT_EQ(read_file(t / "pager.out"), "");
 }
 
+// The console as each run leaves it, seen by the next program on it: the
+// code page and mode are those from before, however the run ended.
+TEST(WindowsConsole, PutBackAtEveryExit) {
+  TempDir t;
+  t.write("sec/LS.DOC", "ls\n");
+  std::string image = read_file(hview_binary());
+  std::string exe = windows_path(t.write("bin/hview.exe", image));
+  // A copy without its path slot: -setup stops after the dialogue.
+  size_t slot = image.find("\x11\x11ptid");
+  ASSERT_NE(slot, std::string::npos);
+  image[slot + 2] = 'x';
+  std::string broken = windows_path(t.write("bin/broken.exe", image));
+  std::string probe = windows_path(HVIEW_TEST_PAGER) + " --console";
+  const struct {
+    std::string command;
+    std::string answer;
+    std::string shown;
+  } cases[] = {
+      {exe + " -setup", "n\r", "(y/n) ?"},                         // declined
+      {broken + " -setup", "y\r", "(y/n) ?"},                      // fatal
+      {exe + " -l", "", ""},                                       // highlighted listing
+      {exe + " nosuch", "", ""},                                   // fatal
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.program = HVIEW_WINE;
+    r.argv0 = "wine";
+    r.args = {"cmd", "/c", probe + " & " + c.command + " & " + probe};
+    r.pty = true;
+    r.env["HLPPATH"] = "sec";
+    r.env["HLPPAGER"] = "more";
+    r.env["LANG"] = "C.UTF-8";
+    r.env["TEST_PAGER_OUT"] = windows_path(t / "console.out");
+    if (!c.answer.empty())
+      r.dialogue = {{c.shown, c.answer, false, [] { usleep(500 * 1000); }}};
+    remove((t / "console.out").c_str());
+    Result out = run(r);
+    std::string seen = read_file(t / "console.out");
+    size_t line = seen.find('\n');
+    ASSERT_NE(line, std::string::npos) << c.command << "\n" << out.out;
+    EXPECT_EQ(seen.substr(line + 1), seen.substr(0, line + 1)) << c.command;
+  }
+}
+
 const std::string kShiftJisQuestion =
     "\r\n  \202\346\202\353\202\265\202\242\202\305\202\267\202\251 (y/n) ? ";
 

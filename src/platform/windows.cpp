@@ -28,6 +28,13 @@ static bool is_console(HANDLE h) {
   return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
 }
 
+// Ctrl-C, Ctrl-Break or a closed console end the run from another thread:
+// the console is put back first, then the system's handling goes on.
+static BOOL WINAPI restore_on_break(DWORD) {
+  platform_exit();
+  return FALSE;
+}
+
 void platform_init() {
   // A standard descriptor that is not open would be taken by the next file
   // opened; hold its place with NUL, read-only for output so that writing
@@ -43,6 +50,7 @@ void platform_init() {
   }
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
+  SetConsoleCtrlHandler(restore_on_break, TRUE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(out, &saved_mode)) {
     console_out = out;
