@@ -210,11 +210,62 @@ TEST(WindowsPager, SearchedInTheCurrentDirectoryThenPath) {
   t.write("bin/show.exe", exe);  // .EXE before .BAT
   t.write("bin/only.bat", kBatchPager);
   t.write("here.bat", kBatchPager);
+  t.write("first.bat", kBatchPager);  // the current directory before PATH
+  t.write("bin/first.exe", exe);
+  t.write("bin/script.cmd", kBatchPager);
   std::map<std::string, std::string> env = {{"WINEPATH", windows_path(t / "bin")}};
+  const char* bat = "bat [sec\\LS.DOC] [] []\r\n";
   EXPECT_EQ(run_pager(t, "show", {"ls"}, env).got, "exe [sec\\LS.DOC]\n");
-  EXPECT_EQ(run_pager(t, "only", {"ls"}, env).got, "bat [sec\\LS.DOC] [] []\r\n");
-  EXPECT_EQ(run_pager(t, "here", {"ls"}, env).got, "bat [sec\\LS.DOC] [] []\r\n");
-  EXPECT_EQ(run_pager(t, "show.bat", {"ls"}, env).got, "bat [sec\\LS.DOC] [] []\r\n");
+  EXPECT_EQ(run_pager(t, "only", {"ls"}, env).got, bat);
+  EXPECT_EQ(run_pager(t, "here", {"ls"}, env).got, bat);
+  EXPECT_EQ(run_pager(t, "first", {"ls"}, env).got, bat);
+  EXPECT_EQ(run_pager(t, "show.bat", {"ls"}, env).got, bat);
+  EXPECT_EQ(run_pager(t, "script.cmd", {"ls"}, env).got, bat);
+  // A batch file runs through the interpreter COMSPEC names. (wine sets
+  // COMSPEC for every program it starts from outside: cmd sets it here.)
+  Invocation r = hview(t, {});
+  r.program = HVIEW_WINE;
+  r.argv0 = "wine";
+  r.args = {"cmd", "/c",
+            "set COMSPEC=" + windows_path(HVIEW_TEST_PAGER) + "& " + hview_binary() + " ls"};
+  r.pty = true;
+  r.env["HLPPATH"] = "sec";
+  r.env["HLPPAGER"] = "only";
+  r.env["WINEPATH"] = env["WINEPATH"];
+  r.env["TEST_PAGER_OUT"] = windows_path(t / "pager.out");
+  r.env["TEST_PAGER_STATUS"] = "6";
+  remove((t / "pager.out").c_str());
+  EXPECT_EQ(run(r).status, 6);
+  std::string got = read_file(t / "pager.out");
+  EXPECT_EQ(got.substr(0, 18), "exe [/d] [/s] [/c]") << got;
+}
+
+TEST(WindowsPager, VerboseWaitsForOneKeyOnTheConsole) {
+  TempDir t;
+  t.write("sec/LS.DOC", "ls\n");
+  std::string bat = windows_path(t.write("bin/pager.bat", kBatchPager));
+  Invocation r = hview(t, {"-v", "ls"});
+  r.pty = true;
+  r.env["HLPPATH"] = "sec";
+  r.env["HLPPAGER"] = bat + " %f";
+  r.env["TEST_PAGER_OUT"] = windows_path(t / "pager.out");
+  r.env["TEST_PAGER_STATUS"] = "4";
+  // The key typed during the first pause is discarded type-ahead only if it
+  // came before; here it comes after each prompt.
+  auto later = [] { usleep(500 * 1000); };
+  std::string pager_out = t / "pager.out";
+  auto not_yet = [&] {
+    usleep(500 * 1000);
+    EXPECT_EQ(read_file(pager_out), "");  // the pager waits for the key
+  };
+  r.dialogue = {{"CONTINUE ---", "x", false, later}, {"CONTINUE ---", "y", false, not_yet}};
+  Result out = run(r);
+  std::string shown = screen_text(out.out);
+  // (The console shows no blank at the end of a line.)
+  EXPECT_NE(shown.find("Command to execute : " + bat + " sec\\LS.DOC\n"), std::string::npos)
+      << shown;
+  EXPECT_EQ(read_file(t / "pager.out"), "bat [sec\\LS.DOC] [] []\r\n");
+  EXPECT_EQ(out.status, 4);
 }
 
 TEST(WindowsPager, BlanksAndCmdCharactersStayInOneWord) {
