@@ -37,20 +37,19 @@ static BOOL WINAPI restore_on_break(DWORD) {
 
 void platform_init() {
   // A standard descriptor that is not open would be taken by the next file
-  // opened; hold its place with NUL, read-only for output so that writing
-  // to it still fails.
-  static const int flags[3] = {_O_RDONLY, _O_RDONLY, _O_RDONLY};
+  // opened; hold its place with NUL, read-only so that writing to it, for
+  // output, still fails.
   for (int fd = 0; fd < 3; fd++) {
     if (_get_osfhandle(fd) != -1) continue;
-    int held = _open("NUL", flags[fd] | _O_BINARY);
+    int held = _open("NUL", _O_RDONLY | _O_BINARY);
     if (held != fd && held >= 0) {
       _dup2(held, fd);
       _close(held);
     }
   }
+  SetConsoleCtrlHandler(restore_on_break, TRUE);
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
-  SetConsoleCtrlHandler(restore_on_break, TRUE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(out, &saved_mode)) {
     console_out = out;
@@ -298,10 +297,14 @@ const char* replace_file(const char* path, FILE* original, const std::vector<cha
   ok = ok && now != INVALID_HANDLE_VALUE && same_file(now, before);
   if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
 
+  if (!ok) {
+    DeleteFileA(temp.c_str());
+    return "file write error";
+  }
   // The aside copy of an earlier -setup is no longer in use by now.
   std::string aside = aside_path(path);
   DeleteFileA(aside.c_str());
-  if (!ok || !MoveFileExA(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExA(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(temp.c_str());
     return "file write error";
   }
