@@ -28,6 +28,9 @@ bool access_read(const char* path);
 /// True when the path exists and can be read and written.
 bool access_read_write(const char* path);
 
+/// How many processors this process may run on; at least 1.
+int processor_count();
+
 /// Chooses the buffering of the standard output stream for bulk output.
 void tune_stdout();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 #include "listing.h"
@@ -30,38 +31,56 @@ NameNode* add_name(NameNode* last, const char* file_name) {
   return node;
 }
 
-char** sort_names(NameNode* first, int count) {
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
-  int i = 0;
-  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
-  std::sort(texts, texts + count,
-            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+void mark_index_letters(char** texts, int count) {
   char previous = 0;
-  for (i = 0; i < count; i++) {
+  for (int i = 0; i < count; i++) {
     char c = texts[i][0];
     if (c != previous) {
       previous = c;
       if (c >= 'a' && c <= 'z') texts[i][0] = c - ('a' - 'A');
     }
   }
+}
+
+char** sort_names(NameNode* first, int count) {
+  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
+  int i = 0;
+  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
+  std::sort(texts, texts + count,
+            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+  mark_index_letters(texts, count);
   return texts;
 }
 
-void list_section(int number, const char* directory, const char* pattern) {
+std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
+                                          bool* yielded) {
   std::string text = std::string(directory) + path_separator + pattern;
   DirSearch search;
   const char* name;
-  bool any = dir_first(&search, text, kSearchFiles, &name);
+  std::vector<SectionEntry> entries;
+  *yielded = dir_first(&search, text, kSearchFiles, &name);
+  if (!*yielded) return entries;
   NameNode head = {nullptr, nullptr};
   NameNode* last = &head;
-  int n = 0;
-  if (any) {
-    do {
-      if (name[0] == '.') continue;
-      last = add_name(last, name);
-      n++;
-    } while (dir_next(&search, &name));
-  }
+  do {
+    if (name[0] == '.') continue;
+    last = add_name(last, name);
+    char* file = static_cast<char*>(xmalloc(strlen(name) + 1));
+    entries.push_back({last->text, strcpy(file, name)});
+  } while (dir_next(&search, &name));
+  // Equal texts are ordered by their files, so that whoever shows the files
+  // shows them in the same order whatever the directory's.
+  std::sort(entries.begin(), entries.end(), [](const SectionEntry& a, const SectionEntry& b) {
+    int order = compare_names(a.text, b.text);
+    return order != 0 ? order < 0 : compare_names(a.file, b.file) < 0;
+  });
+  return entries;
+}
+
+void list_section(int number, const char* directory, const char* pattern) {
+  bool any;
+  std::vector<SectionEntry> entries = section_entries(directory, pattern, &any);
+  int n = static_cast<int>(entries.size());
 
   if (any || verbose_mode) {
     if (short_headers)
@@ -74,7 +93,9 @@ void list_section(int number, const char* directory, const char* pattern) {
     return;
   }
 
-  char** texts = sort_names(head.next, n);
+  char** texts = static_cast<char**>(smalloc(sizeof(char*) * n));
+  for (int i = 0; i < n; i++) texts[i] = entries[i].text;
+  mark_index_letters(texts, n);
   print_columns(texts, n);
   xflush();
   free(texts);
@@ -106,4 +127,29 @@ void list_sections(char** sections, int16_t section, const char* pattern) {
     return;
   }
   for (int i = 1; i <= section_count; i++) list_section(i, sections[i - 1], pattern);
+}
+
+static bool has_control_byte(const char* text) {
+  for (const char* p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
+  return false;
+}
+
+void list_bare(char** sections, int16_t section, const char* pattern) {
+  int from = section > 0 ? section : 1;
+  int to = section > 0 ? section : section_count;
+  for (int i = from; i <= to; i++) {
+    bool any;
+    const char* directory = sections[i - 1];
+    for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
+      std::string path = std::string(directory) + path_separator + e.file;
+      // A control byte could fake a line of its own, and no one types it.
+      if (has_control_byte(e.text) || has_control_byte(path.c_str())) continue;
+      xputs(e.text);
+      xputs("\t");
+      xputs(path.c_str());
+      xputs("\n");
+    }
+    xflush();
+  }
 }
