@@ -9,6 +9,7 @@ root=$dest/opt/hview
 fail() { echo "install_check: $*" >&2; exit 1; }
 
 for f in bin/hview share/man/man1/hview.1 share/bash-completion/completions/hview \
+         share/zsh/vendor-completions/_hview share/fish/vendor_completions.d/hview.fish \
          share/doc/hview/help/intro/HVIEW.DOC share/doc/hview/help/settings/HLPPAGER.DOC; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
