@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,7 +25,7 @@ namespace {
 const size_t kBlock = 256 << 10;      // one read
 const size_t kLongLine = 1 << 20;     // a line is held whole up to this length
 const size_t kBuffer = kLongLine + kBlock;
-const size_t kHeldOutput = 256 << 10; // a document's output held before it waits its turn
+const size_t kHeldOutput = 256 << 10; // output held before it waits its turn
 const int kMaxThreads = 16;
 const char kMatchOn[] = "\033[1;31m";
 const char kMatchOff[] = "\033[0m";
@@ -45,12 +46,14 @@ struct Job {
   std::string path;
 };
 
-// Writes the documents' output in job order, whichever thread ends first.
+// Writes the output of the batches in order, whichever thread ends first. A
+// batch is a run of consecutive documents that one thread searches, so that
+// threads meet once a batch rather than once a document.
 struct Writer {
   std::mutex mutex;
   std::condition_variable turn;  // `next` moved on
-  size_t next = 0;               // the job whose output goes out now
-  size_t handed_out = 0;         // jobs given to a thread
+  size_t next = 0;               // the batch whose output goes out now
+  int waiting = 0;               // threads waiting for `next` to move
   std::vector<std::string> out, err;
   std::vector<char> finished;
 };
@@ -76,25 +79,36 @@ struct Search {
   bool colour = false;
   bool names_only = false;
   std::vector<Job> jobs;
+  size_t batch_size = 1;
+  size_t batches = 0;
+  size_t window = 1;  // batches handed out ahead of the one being written
+  std::atomic<size_t> handed_out{0};
   Writer writer;
   std::atomic<bool> matched{false};
 };
 
-// One document's output, held until it is the document's turn.
+// One batch's output, held until it is the batch's turn.
 struct DocOutput {
   Search* search;
-  size_t index;
+  size_t index;  // the batch
   std::string text;
   std::string errors;
 };
 
-// Writes what is held once all earlier documents are out; a document with
-// much output thus streams in place of growing without bound.
+void wait_for(Writer& w, std::unique_lock<std::mutex>& lock, size_t until) {
+  if (w.next >= until) return;
+  w.waiting++;
+  w.turn.wait(lock, [&] { return w.next >= until; });
+  w.waiting--;
+}
+
+// Writes what is held once all earlier batches are out; a document with much
+// output thus streams in place of growing without bound.
 void spill(DocOutput* o) {
   Writer& w = o->search->writer;
   {
     std::unique_lock<std::mutex> lock(w.mutex);
-    w.turn.wait(lock, [&] { return w.next == o->index; });
+    wait_for(w, lock, o->index);
   }
   write_all(STDOUT_FILENO, o->text);
   o->text.clear();
@@ -107,7 +121,7 @@ void emit(DocOutput* o, const char* data, size_t length) {
 
 void emit(DocOutput* o, const std::string& s) { emit(o, s.data(), s.size()); }
 
-void finish_document(DocOutput* o) {
+void finish_batch(DocOutput* o) {
   Writer& w = o->search->writer;
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.next != o->index) {
@@ -123,12 +137,12 @@ void finish_document(DocOutput* o) {
     write_all(STDERR_FILENO, err);
     lock.lock();
     w.next++;
-    w.turn.notify_all();
+    if (w.waiting > 0) w.turn.notify_all();
     if (w.next >= w.finished.size() || !w.finished[w.next]) return;
     out = std::move(w.out[w.next]);
     err = std::move(w.err[w.next]);
-    w.out[w.next].clear();
-    w.err[w.next].clear();
+    w.out[w.next] = std::string();
+    w.err[w.next] = std::string();
   }
 }
 
@@ -191,9 +205,10 @@ size_t count_newlines(const char* p, size_t length) {
   return static_cast<size_t>(std::count(p, p + length, '\n'));
 }
 
+// Left uninitialised: a page is touched only when a document reaches it.
 struct Buffers {
-  std::vector<char> raw = std::vector<char>(kBuffer);
-  std::vector<char> folded = std::vector<char>(kBuffer);
+  std::unique_ptr<char[]> raw{new char[kBuffer]};
+  std::unique_ptr<char[]> folded{new char[kBuffer]};
 };
 
 // The state of one document's search: the bytes held, where they start in
@@ -320,8 +335,8 @@ void search_document(Search* search, const Job& job, DocOutput* out, Buffers* bu
   s.search = search;
   s.job = &job;
   s.out = out;
-  s.raw = buffers->raw.data();
-  s.folded = buffers->folded.data();
+  s.raw = buffers->raw.get();
+  s.folded = buffers->folded.get();
   if (!open_document(&s.doc, job.path.c_str())) {
     s.fail("file open error");
     return;
@@ -376,20 +391,21 @@ bool has_control_byte(const std::string& text) {
 void worker(Search* search) {
   Buffers buffers;
   Writer& w = search->writer;
-  // Jobs are handed out in order and no further than a window ahead of the
-  // output, so that finished output waiting for its turn stays bounded.
-  size_t window = 4 * kMaxThreads;
   for (;;) {
-    size_t index;
-    {
+    size_t index = search->handed_out++;
+    if (index >= search->batches) return;
+    // No further than a window ahead of the output, so that finished output
+    // waiting for its turn stays bounded.
+    if (index >= search->window) {
       std::unique_lock<std::mutex> lock(w.mutex);
-      w.turn.wait(lock, [&] { return w.handed_out < w.next + window; });
-      if (w.handed_out >= search->jobs.size()) return;
-      index = w.handed_out++;
+      wait_for(w, lock, index - search->window + 1);
     }
     DocOutput out{search, index, {}, {}};
-    search_document(search, search->jobs[index], &out, &buffers);
-    finish_document(&out);
+    size_t first = index * search->batch_size;
+    size_t last = std::min(first + search->batch_size, search->jobs.size());
+    for (size_t job = first; job < last; job++)
+      search_document(search, search->jobs[job], &out, &buffers);
+    finish_batch(&out);
   }
 }
 
@@ -456,18 +472,22 @@ void search_sections(char** sections, int16_t section, const char* pattern, cons
   if (search.phrase.folded.find('\n') != std::string::npos) search.jobs.clear();
 
   size_t count = search.jobs.size();
-  search.writer.out.resize(count);
-  search.writer.err.resize(count);
-  search.writer.finished.resize(count);
+  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
+  // Batches small enough that every thread gets several, at most 32 documents.
+  search.batch_size = std::max<size_t>(1, std::min<size_t>(32, count / (threads * 8)));
+  search.batches = (count + search.batch_size - 1) / search.batch_size;
+  search.window = 4 * threads;
+  search.writer.out.resize(search.batches);
+  search.writer.err.resize(search.batches);
+  search.writer.finished.resize(search.batches);
   flush_output();  // the verbose reports come first
 
-  int threads = std::min(processor_count(), kMaxThreads);
-  threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), count));
+  threads = std::min(threads, search.batches);
   if (threads <= 1) {
     worker(&search);
   } else {
     std::vector<std::thread> pool;
-    for (int i = 0; i < threads; i++) pool.emplace_back(worker, &search);
+    for (size_t i = 0; i < threads; i++) pool.emplace_back(worker, &search);
     for (std::thread& t : pool) t.join();
   }
   if (!search.matched) fatal(phrase, "no such a document");
