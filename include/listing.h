@@ -33,9 +33,14 @@ struct SectionEntry {
   char* text;
   const char* file;
 };
-/// The documents of `directory` matching `pattern`, sorted by entry text
-/// (equal texts by file name). `*yielded` tells whether the search found any
-/// name at all, names the listing skips included.
+/// The documents of `directory` matching `pattern`, in directory order: their
+/// entry texts behind `head` and, unless `files` is null, their file names
+/// behind `files`, node for node. Returns the count. `*yielded` tells whether
+/// the search found any name at all, names the listing skips included.
+int collect_section(const char* directory, const char* pattern, NameNode* head,
+                    NameNode* files, bool* yielded);
+/// The same documents with their files, sorted by entry text (equal texts by
+/// file name).
 std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
                                           bool* yielded);
 /// The names-only listing: "text TAB path" per document, in the listing's

@@ -52,35 +52,54 @@ char** sort_names(NameNode* first, int count) {
   return texts;
 }
 
-std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
-                                          bool* yielded) {
+int collect_section(const char* directory, const char* pattern, NameNode* head,
+                    NameNode* files, bool* yielded) {
   std::string text = std::string(directory) + path_separator + pattern;
   DirSearch search;
   const char* name;
-  std::vector<SectionEntry> entries;
+  head->next = nullptr;
+  if (files) files->next = nullptr;
   *yielded = dir_first(&search, text, kSearchFiles, &name);
-  if (!*yielded) return entries;
-  NameNode head = {nullptr, nullptr};
-  NameNode* last = &head;
+  if (!*yielded) return 0;
+  NameNode* last = head;
+  NameNode* last_file = files;
+  int n = 0;
   do {
     if (name[0] == '.') continue;
     last = add_name(last, name);
-    char* file = static_cast<char*>(xmalloc(strlen(name) + 1));
-    entries.push_back({last->text, strcpy(file, name)});
+    n++;
+    if (files) {
+      NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+      node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
+      node->next = nullptr;
+      last_file->next = node;
+      last_file = node;
+    }
   } while (dir_next(&search, &name));
+  return n;
+}
+
+std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
+                                          bool* yielded) {
+  NameNode head, files;
+  int n = collect_section(directory, pattern, &head, &files, yielded);
+  std::vector<SectionEntry> entries;
+  entries.reserve(n);
+  for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
+    entries.push_back({e->text, f->text});
   // Equal texts are ordered by their files, so that whoever shows the files
   // shows them in the same order whatever the directory's.
-  std::sort(entries.begin(), entries.end(), [](const SectionEntry& a, const SectionEntry& b) {
-    int order = compare_names(a.text, b.text);
-    return order != 0 ? order < 0 : compare_names(a.file, b.file) < 0;
+  std::sort(entries.begin(), entries.end(), [](const SectionEntry& x, const SectionEntry& y) {
+    int order = compare_names(x.text, y.text);
+    return order != 0 ? order < 0 : compare_names(x.file, y.file) < 0;
   });
   return entries;
 }
 
 void list_section(int number, const char* directory, const char* pattern) {
   bool any;
-  std::vector<SectionEntry> entries = section_entries(directory, pattern, &any);
-  int n = static_cast<int>(entries.size());
+  NameNode head;
+  int n = collect_section(directory, pattern, &head, nullptr, &any);
 
   if (any || verbose_mode) {
     if (short_headers)
@@ -93,9 +112,7 @@ void list_section(int number, const char* directory, const char* pattern) {
     return;
   }
 
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * n));
-  for (int i = 0; i < n; i++) texts[i] = entries[i].text;
-  mark_index_letters(texts, n);
+  char** texts = sort_names(head.next, n);
   print_columns(texts, n);
   xflush();
   free(texts);
