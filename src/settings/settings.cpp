@@ -77,11 +77,14 @@ void resolve_suffix_and_pager(const char** suffix, const char** pager) {
     verbose_pause();
   }
 
-  if (stdout_is_tty) {
-    index_format = "\033[7;33m%c\033[0m%-9s";
+  // index_format takes the index letter, the width left for the rest of the
+  // cell and the rest; index_last_format the letter and the rest. The highlight is left out where the user asked for no colour
+  // (NO_COLOR set and not empty) or the terminal cannot show it (TERM=dumb).
+  if (colour_wanted()) {
+    index_format = "\033[7;33m%c\033[0m%-*s";
     index_last_format = "\033[7;33m%c\033[0m%s\n";
   } else {
-    index_format = "%c%-9s";
+    index_format = "%c%-*s";
     index_last_format = "%c%s\n";
   }
 }
