@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The help and the version line end the process with status 0, which
   // would end the fuzzer too: they are left out.
   for (std::string& a : args) {
-    if (a == "--help" || a == "--version") a = "--x";
+    if (strcmp(a.c_str(), "--help") == 0 || strcmp(a.c_str(), "--version") == 0) a = "--x";
     if (a[0] == '-')
       for (char& c : a)
         if (c == 'h' || c == 'H') c = 'x';
