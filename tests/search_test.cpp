@@ -173,6 +173,28 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
   EXPECT_EQ(run(r).out, "tty/CTL.DOC:1:tab\there, Match and match\x1b[2J\n");
 }
 
+TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
+  // Past the length held whole, a line is printed as it is read again, in
+  // blocks of 256 KiB: a match may straddle two of them.
+  std::string line(3 << 20, 'a');
+  for (size_t at : {size_t(262142), size_t(2 << 20), line.size() - 5}) line.replace(at, 5, "MaTcH");
+  std::string expected;
+  size_t from = 0;
+  for (size_t at = line.find("MaTcH"); at != std::string::npos; at = line.find("MaTcH", at + 5)) {
+    expected += line.substr(from, at - from) + "\033[1;31mMaTcH\033[0m";
+    from = at + 5;
+  }
+  expected += line.substr(from);
+  t.write("tty/LONG.DOC", line + "\n");
+  Invocation r = with({"-k", "match"});
+  r.env["HLPPATH"] = "tty";
+  r.env["TERM"] = "xterm";
+  r.pty = true;
+  Result out = run(r);
+  EXPECT_TRUE(out.out == "tty/LONG.DOC:1:" + expected + "\n") << out.out.size();
+  EXPECT_EQ(out.status, 0);
+}
+
 TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
   t.write("s2/bad\nname.DOC");
   t.write("s2/tab\tname.DOC");
