@@ -78,6 +78,7 @@ struct Search {
   bool tty = false;
   bool colour = false;
   bool names_only = false;
+  bool err_tty = false;
   std::vector<Job> jobs;
   size_t batch_size = 1;
   size_t batches = 0;
@@ -242,7 +243,9 @@ struct Scan {
     offset += count;
   }
   bool fail(const char* message) {
-    out->errors += job->path + " : " + message + "\n";
+    const std::string& path = job->path;
+    out->errors += search->err_tty ? terminal_safe(path.data(), path.size()) : path;
+    out->errors += std::string(" : ") + message + "\n";
     return false;
   }
 };
@@ -455,6 +458,7 @@ void search_sections(char** sections, int16_t section, const char* pattern, cons
   search.tty = stdout_is_tty;
   search.colour = colour_wanted();
   search.names_only = bare_mode;
+  search.err_tty = stderr_is_terminal();
 
   int from = section > 0 ? section : 1;
   int to = section > 0 ? section : section_count;
