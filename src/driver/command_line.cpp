@@ -111,7 +111,7 @@ void help() {
       "  <section#>, -<section#>  search or list only that section",
       "  -                        all sections, explicitly",
       "  +<line#>                 the line the pager starts at",
-      "  -l                       list the documents (with a name: those beginning so)",
+      "  -l                       list the documents (those beginning with name)",
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
       "  -v                       report the settings and where they came from",
