@@ -62,6 +62,16 @@ int processor_count() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
+bool owned_by_package(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (!real) return false;
+  struct stat st;
+  bool owned = strncmp(real, "/usr/bin/", 9) == 0 && !strchr(real + 9, '/') &&
+               stat(real, &st) == 0 && st.st_uid == 0;
+  free(real);
+  return owned;
+}
+
 void tune_stdout() {
   // A document copied to a file or a pipe goes out in large writes; a
   // terminal keeps the line buffering the user expects. (glibc ignores the

@@ -13,7 +13,6 @@
 // in the executable where the self-install finds and rewrites them.
 __attribute__((used)) ConfigSlots config_slots = {
     SLOT('p', 't', 'i', 'd'), SLOT('s', 'u', 'i', 'd'), SLOT('p', 'g', 'i', 'd')};
-__attribute__((used)) unsigned char unset_mark = 0x7F;
 
 // The slot's value, or null when it is unset or malformed (an offset outside
 // the slot, or no terminator inside it).
