@@ -83,6 +83,18 @@ int stdout_columns() {
 
 bool path_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+int processor_count() {
+  DWORD_PTR process_mask, system_mask;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask) {
+    int count = 0;
+    for (; process_mask; process_mask &= process_mask - 1) count++;
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
 // No package manager of the system owns and puts back an hview.exe.
 bool owned_by_package(const char*) { return false; }
 
