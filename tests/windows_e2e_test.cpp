@@ -134,6 +134,26 @@ TEST(WindowsLookup, NamesWithoutCaseBackslashJoinsDriveLetters) {
   EXPECT_EQ(run(r).out, "ls\r\n");
 }
 
+TEST(WindowsSearch, PathsJoinedWithBackslash) {
+  TempDir t;
+  t.write("s1/INTRO.DOC", "An intro\nsee the Index\n");
+  t.write("s2/index.doc", "the index document\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-k", "index"}, "s1\\INTRO.DOC:2:see the Index\r\ns2\\index.doc:1:the index document\r\n"},
+      {{"-b"}, "intro\ts1\\INTRO.DOC\r\nindex\ts2\\index.doc\r\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = hview(t, c.args);
+    r.env["HLPPATH"] = "s1;s2";
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.args[0];
+    EXPECT_EQ(out.status, 0) << c.args[0];
+  }
+}
+
 TEST(WindowsCopy, TheDocumentsBytes) {
   TempDir t;
   std::string text = "one\r\ntwo\nafter\x1a the end of file mark\n";
