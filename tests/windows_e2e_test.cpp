@@ -165,6 +165,19 @@ TEST(WindowsCopy, TheDocumentsBytes) {
   EXPECT_EQ(out.status, 0);
 }
 
+TEST(WindowsCopy, LostOutputIsNeverASuccess) {
+  TempDir t;
+  t.write("d/DOC.DOC", "text\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"doc"}, {"-l"}}) {
+    Invocation r = hview(t, args);
+    r.env["HLPPATH"] = "d";
+    r.in_child = stdout_to_full_disk;
+    Result out = run(r);
+    EXPECT_NE(out.err.find(" : write error: "), std::string::npos) << args[0] << out.err;
+    EXPECT_EQ(out.status, 1) << args[0];
+  }
+}
+
 TEST(WindowsVerbose, ReportsInTextLines) {
   TempDir t;
   t.write("d/A.DOC", "a\n");
