@@ -285,10 +285,10 @@ TEST(WindowsPager, VerboseWaitsForOneKeyOnTheConsole) {
   r.env["TEST_PAGER_STATUS"] = "4";
   // The key typed during the first pause is discarded type-ahead only if it
   // came before; here it comes after each prompt.
-  auto later = [] { usleep(500 * 1000); };
+  auto later = [] { usleep(1000 * 1000); };
   std::string pager_out = t / "pager.out";
   auto not_yet = [&] {
-    usleep(500 * 1000);
+    usleep(1000 * 1000);
     EXPECT_EQ(read_file(pager_out), "");  // the pager waits for the key
   };
   r.dialogue = {{"CONTINUE ---", "x", false, later}, {"CONTINUE ---", "y", false, not_yet}};
@@ -378,7 +378,7 @@ TEST(WindowsConsole, PutBackAtEveryExit) {
     r.env["LANG"] = "C.UTF-8";
     r.env["TEST_PAGER_OUT"] = windows_path(t / "console.out");
     if (!c.answer.empty())
-      r.dialogue = {{c.shown, c.answer, false, [] { usleep(500 * 1000); }}};
+      r.dialogue = {{c.shown, c.answer, false, [] { usleep(1000 * 1000); }}};
     remove((t / "console.out").c_str());
     Result out = run(r);
     std::string seen = read_file(t / "console.out");
@@ -452,7 +452,7 @@ TEST(WindowsSetup, DialogueOnTheConsoleInCodePage932) {
   r.env["LANG"] = "C.UTF-8";
   // wine's console loses a line typed before the program has begun to read
   // it; a user's answer comes later than the prompt, and so does this one.
-  r.dialogue = {{"(y/n) ?", "n\r", false, [] { usleep(500 * 1000); }}};
+  r.dialogue = {{"(y/n) ?", "n\r", false, [] { usleep(1000 * 1000); }}};
   Result out = run(r);
   std::string shown = screen_text(out.out);
   EXPECT_NE(shown.find("以上の環境を実行ファイル"), std::string::npos) << out.out;
