@@ -97,7 +97,7 @@ TEST_F(Pager, PagerThatCannotStart) {
   } cases[] = {
       {"nosuchpager %f", "nosuchpager %f : pager not found\n"},
       {"cwdpager", "cwdpager : pager not found\n"},  // the current directory is not searched
-      {" \t ", " \t  : pager not found\n"},           // no word: nothing is started
+      {" \t ", " ?  : pager not found\n"},  // no word: nothing is started; the tab shows as "?"
       {"", " : pager not found\n"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "driver.h"
+#include "platform.h"
 #include "settings.h"
 
 static char lower(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -77,6 +78,7 @@ int16_t parse_args(int argc, char** argv, const char** name) {
 void usage() {
   if (char* dot = strrchr(prog_name, '.')) *dot = '\0';
   printf("Help file viewer Version %s    by KEOR\n", "3.03");
-  printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n", prog_name);
+  printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n",
+         output_text(prog_name, stdout_is_terminal()).c_str());
   flush_output();
 }

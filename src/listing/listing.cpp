@@ -67,7 +67,8 @@ void list_section(int number, const char* directory, const char* pattern) {
     if (short_headers)
       xprintf("\n[SECTION %d (%d)]\n", number, n);
     else
-      xprintf("\n[SECTION %d: %s (%d)]\n", number, base_name(directory), n);
+      xprintf("\n[SECTION %d: %s (%d)]\n", number,
+              output_text(base_name(directory), stdout_is_tty).c_str(), n);
   }
   if (n == 0) {
     xflush();
@@ -91,6 +92,8 @@ void print_columns(char** texts, int n) {
         break;
       }
       const char* cell = texts[i];
+      std::string shown;
+      if (stdout_is_tty) cell = (shown = terminal_safe(cell)).c_str();
       bool last_column = c == columns;
       if (cell[0] >= 'A' && cell[0] <= 'Z')
         xprintf(last_column ? index_last_format : index_format, cell[0], cell + 1);
