@@ -217,6 +217,10 @@ static Result run_on_terminal(const Invocation& r) {
            (t.c_lflag & ICANON) && now() < deadline)
       usleep(1000);
     if (step.check) step.check();
+    if (step.signal) {
+      kill(-pid, step.signal);  // the child leads the terminal's session and group
+      continue;
+    }
     if (write(master, step.send.data(), step.send.size()) < 0) break;
   }
   if (slave >= 0) close(slave);

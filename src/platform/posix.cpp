@@ -59,6 +59,18 @@ void tune_stdout() {
   if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
+// The terminal settings from before the key read, for a signal that ends
+// the run during it to put back.
+static struct termios key_saved;
+static volatile sig_atomic_t key_raw;
+static const int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+extern "C" void restore_terminal_and_end(int sig) {
+  if (key_raw) tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered as the handler returns, so the status tells the signal
+}
+
 int wait_key() {
   unsigned char c;
   if (!isatty(STDIN_FILENO)) {
@@ -67,13 +79,22 @@ int wait_key() {
     while (n < 0 && errno == EINTR);
     return n == 1 ? c : -1;
   }
-  struct termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
-  struct termios raw = saved;
+  if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return -1;
+  struct sigaction act = {}, saved[4];
+  act.sa_handler = restore_terminal_and_end;
+  sigemptyset(&act.sa_mask);
+  for (int sig : kEnding) sigaddset(&act.sa_mask, sig);
+  for (int i = 0; i < 4; i++) {
+    sigaction(kEnding[i], nullptr, &saved[i]);
+    if (saved[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &act, nullptr);
+  }
+  key_raw = 1;
+  struct termios raw = key_saved;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSAFLUSH drops whatever was typed before the prompt.
+  // TCSAFLUSH drops whatever was typed before the prompt. ISIG stays on, so
+  // that Ctrl-C still stops the run.
   int key = -1;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
     ssize_t n;
@@ -81,7 +102,9 @@ int wait_key() {
     while (n < 0 && errno == EINTR);
     if (n == 1) key = c;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  key_raw = 0;
+  for (int i = 0; i < 4; i++) sigaction(kEnding[i], &saved[i], nullptr);
   return key;
 }
 
