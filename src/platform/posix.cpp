@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
@@ -173,7 +174,7 @@ extern "C" void remove_temp_and_end(int sig) {
 // is written; SIGXFSZ is ignored, so that a file-size limit is a failed write.
 struct WriteGuard {
   struct sigaction saved[4];
-  struct sigaction saved_xfsz;
+  struct sigaction saved_xfsz, saved_chld;
   WriteGuard() {
     struct sigaction act = {};
     act.sa_handler = remove_temp_and_end;
@@ -187,10 +188,15 @@ struct WriteGuard {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &saved_xfsz);
+    // An inherited SIGCHLD ignored would keep the helper's status from us.
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &standard, &saved_chld);
   }
   ~WriteGuard() {
     for (int i = 0; i < 4; i++) sigaction(kCaught[i], &saved[i], nullptr);
     sigaction(SIGXFSZ, &saved_xfsz, nullptr);
+    sigaction(SIGCHLD, &saved_chld, nullptr);
   }
 };
 
@@ -218,14 +224,35 @@ bool copy_attributes(int from, int to) {
   return true;
 }
 
-// Gives the new name to an unnamed file (O_TMPFILE).
-bool link_unnamed(int fd, const char* name) {
-  std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
+// Gives a name to an unnamed file (O_TMPFILE) through its entry in /proc,
+// or, lacking that, with the privilege to link a descriptor itself.
+bool link_unnamed(int fd, const char* proc_entry, const char* name) {
+  if (linkat(AT_FDCWD, proc_entry, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
   return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
 }
 
 const char* const kRetryNamed = "retry with a named file";
+
+// Names the new file (when it is unnamed) and renames it over the target, in
+// a child process of its own: a run killed between the two calls would leave
+// the name behind, and the child, untouched by a kill of the run, finishes
+// both. It shares the locked file, so the lock holds until it is done.
+// Returns 0, 1 when the file could not be named, 2 when the rename failed.
+int link_and_rename(int fd, bool unnamed, const char* proc_entry, const char* target) {
+  auto steps = [&]() -> int {
+    if (unnamed && !link_unnamed(fd, proc_entry, temp_name)) return 1;
+    if (rename(temp_name, target) == 0) return 0;
+    unlink(temp_name);
+    return 2;
+  };
+  pid_t pid = fork();
+  if (pid < 0) return steps();
+  if (pid == 0) _exit(steps());
+  int status;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
 
 // One attempt at the replacement: with an unnamed new file, which no
 // interruption can leave behind, or with a named one removed on failure and
@@ -268,33 +295,26 @@ const char* put_in_place(const ExecutableFile* file, const HeldFile* held, const
   if (fchmod(fd, st.st_mode & 07777) != 0) return fail("file write error");
   if (!copy_attributes(held->fd, fd)) return fail("attributes cannot be kept");
   if (fsync(fd) != 0) return fail("file write error");
-  if (unnamed) {
-    unlink(temp_name);
-    temp_named = 1;
-    if (!link_unnamed(fd, temp_name)) {
-      temp_named = 0;
-      close(fd);
-      return kRetryNamed;
-    }
-  }
-  if (close(fd) != 0) {
-    fd = -1;
-    unlink(temp_name);
-    temp_named = 0;
-    return "file write error";
-  }
   // The path must still name the file that was read; one put there meanwhile
   // by something other than a self-install is not overwritten.
   struct stat now;
-  bool ok = stat(target.c_str(), &now) == 0 && same_file(now, st);
+  if (stat(target.c_str(), &now) != 0 || !same_file(now, st)) return fail("file write error");
+  // No system call links an unnamed file over an existing name: it gets a
+  // name of its own right before the rename.
+  std::string proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  if (unnamed) unlink(temp_name);
   sigset_t block, saved;
   sigemptyset(&block);
   for (int sig : kCaught) sigaddset(&block, sig);
   sigprocmask(SIG_BLOCK, &block, &saved);
-  ok = ok && rename(temp_name, target.c_str()) == 0;
+  temp_named = 1;
+  int step = link_and_rename(fd, unnamed, proc_entry.c_str(), target.c_str());
+  bool linked = step != 1, ok = step == 0;
   if (!ok) unlink(temp_name);
   temp_named = 0;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
+  ok = close(fd) == 0 && ok;
+  if (!linked) return kRetryNamed;
   if (!ok) return "file write error";
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

@@ -1,0 +1,200 @@
+// The self-install under interruptions and against itself: the executable is
+// always either the old program or the whole new one, nothing is left beside
+// it, runs at the same time take turns, and what the file carries besides its
+// bytes (owner, group, mode, attributes, links) is kept or the run refuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+const char kDoneLine[] = "HLPPATH, HLPSUFF, HLPPAGER";  // the last line of a success
+
+double seconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct SetupSafety : ::testing::Test {
+  TempDir t;
+  std::string binary, original, answer;
+  void SetUp() override {
+    binary = t.write("bin/hview", read_file(hview_binary()));
+    chmod(binary.c_str(), 0755);
+    original = read_file(binary);
+    answer = t.write("answer", "y\n");
+  }
+  // Starts "hview -setup" answering yes, its standard output on `out`;
+  // returns at once.
+  pid_t start(const Env& values, int out) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int in = open(answer.c_str(), O_RDONLY);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(null, 2);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    for (const auto& [k, v] : values) env.push_back(k + "=" + v);
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char* argv[] = {&binary[0], const_cast<char*>("-setup"), nullptr};
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int wait_for(pid_t pid) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return status;
+  }
+  // The image a run with `values` makes of the current file, run alone.
+  std::string patched_with(const Env& values) {
+    std::string before = read_file(binary);
+    EXPECT_EQ(wait_for(start(values, -1)), 0);
+    std::string after = read_file(binary);
+    t.write("bin/hview", before);
+    return after;
+  }
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> names = dir_entries(t / "bin");
+    names.erase(std::remove(names.begin(), names.end(), "hview"), names.end());
+    return names;
+  }
+};
+
+// Signals at random moments of the run, most of them while the new image is
+// being written: each run leaves the old program or the whole new one.
+void kill_loop(SetupSafety* s, const std::vector<int>& signals, int rounds) {
+  const Env values = {{"HLPPATH", "/usr/share/help"}, {"HLPPAGER", "less %f"}};
+  std::string patched = s->patched_with(values);
+  ASSERT_NE(patched, s->original);
+  // How long a whole run takes: the longest of three.
+  double whole = 0;
+  for (int i = 0; i < 3; i++) {
+    double begun = seconds();
+    s->wait_for(s->start(values, -1));
+    whole = std::max(whole, seconds() - begun);
+  }
+  s->t.write("bin/hview", s->original);
+
+  std::mt19937 random(12);
+  int old = 0, done = 0, corrupt = 0, left = 0;
+  for (int i = 0; i < rounds; i++) {
+    int sig = signals[i % signals.size()];
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = s->start(values, out[1]);
+    close(out[1]);
+    usleep(static_cast<useconds_t>(std::uniform_real_distribution<>(0, whole)(random) * 1e6));
+    kill(pid, sig);
+    s->wait_for(pid);
+    // The run has ended when no process of it holds its output any more.
+    char buf[4096];
+    struct pollfd p = {out[0], POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && read(out[0], buf, sizeof buf) > 0) {
+    }
+    close(out[0]);
+    std::string now = read_file(s->binary);
+    if (now == s->original) {
+      old++;
+    } else if (now == patched) {
+      done++;
+      s->t.write("bin/hview", s->original);
+    } else {
+      corrupt++;
+      s->t.write("bin/hview", s->original);
+    }
+    std::vector<std::string> names = s->leftovers();
+    left += static_cast<int>(names.size());
+    for (const std::string& name : names) {
+      printf("left: %s (%zu bytes)\n", name.c_str(), read_file(s->t / "bin/" + name).size());
+      unlink((s->t / "bin/" + name).c_str());
+    }
+  }
+  printf("%d runs: %d old, %d patched, %d corrupt, %d files left\n", rounds, old, done, corrupt,
+         left);
+  EXPECT_EQ(corrupt, 0);
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(SetupSafety, KilledAtRandom) { kill_loop(this, {SIGKILL}, 100); }
+
+TEST_F(SetupSafety, InterruptedAtRandom) { kill_loop(this, {SIGINT, SIGTERM, SIGHUP}, 60); }
+
+TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
+  // Values of equal lengths, so that either run's image is the same whatever
+  // the file held before.
+  const Env values[2] = {
+      {{"HLPPATH", "/aaa"}, {"HLPSUFF", ".AA"}, {"HLPPAGER", "pa %f"}},
+      {{"HLPPATH", "/bbb"}, {"HLPSUFF", ".BB"}, {"HLPPAGER", "pb %f"}},
+  };
+  const std::string images[2] = {patched_with(values[0]), patched_with(values[1])};
+  ASSERT_NE(images[0], images[1]);
+  int ordered = 0;
+  for (int round = 0; round < 100; round++) {
+    int pipes[2][2];
+    pid_t pids[2];
+    for (int i = 0; i < 2; i++) {
+      ASSERT_EQ(pipe(pipes[i]), 0);
+      pids[i] = start(values[i], pipes[i][1]);
+      close(pipes[i][1]);
+    }
+    // When each run reported success; a run reports it before it lets the
+    // other one take its turn.
+    std::string out[2];
+    int reported[2] = {-1, -1};
+    struct pollfd fds[2] = {{pipes[0][0], POLLIN, 0}, {pipes[1][0], POLLIN, 0}};
+    for (int turn = 0; fds[0].fd >= 0 || fds[1].fd >= 0; turn++) {
+      if (poll(fds, 2, 1000) <= 0) continue;
+      for (int i = 0; i < 2; i++) {
+        if (fds[i].fd < 0 || !fds[i].revents) continue;
+        char buf[4096];
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n <= 0) {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          continue;
+        }
+        out[i].append(buf, n);
+        if (reported[i] < 0 && out[i].find(kDoneLine) != std::string::npos) reported[i] = turn;
+      }
+    }
+    for (int i = 0; i < 2; i++) {
+      EXPECT_EQ(wait_for(pids[i]), 0) << "round " << round << ", run " << i << ": " << out[i];
+      ASSERT_GE(reported[i], 0) << "round " << round << ", run " << i << ": " << out[i];
+    }
+    std::string now = read_file(binary);
+    ASSERT_TRUE(now == images[0] || now == images[1]) << "round " << round;
+    // The run that reported last has its values in the file.
+    if (reported[0] != reported[1]) {
+      ordered++;
+      EXPECT_EQ(now, images[reported[1] > reported[0] ? 1 : 0]) << "round " << round;
+    }
+    ASSERT_EQ(leftovers(), std::vector<std::string>{}) << "round " << round;
+  }
+  printf("100 pairs, %d in a known order\n", ordered);
+  EXPECT_GT(ordered, 0);
+}
+
+}  // namespace
