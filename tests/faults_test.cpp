@@ -165,18 +165,23 @@ struct SetupFaults : ::testing::Test {
 };
 
 TEST_F(SetupFaults, WriteThatFailsPartWay) {
-  Invocation r = setup();
-  rlim_t half = original.size() / 2;  // the write stops in the middle
-  r.in_child = [half] {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {half, half};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  };
-  Result out = run(r);
-  EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(read_file(binary), original);
-  EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
+  // With SIGXFSZ ignored by the caller, and with its default action, which
+  // would end the run instead of letting it report the failed write.
+  for (bool ignored : {true, false}) {
+    Invocation r = setup();
+    rlim_t half = original.size() / 2;  // the write stops in the middle
+    r.in_child = [half, ignored] {
+      signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
+      struct rlimit limit = {half, half};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    Result out = run(r);
+    EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
+    EXPECT_EQ(out.status, 1) << ignored;
+    EXPECT_EQ(out.signal, 0) << ignored;
+    EXPECT_EQ(read_file(binary), original);
+    EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
+  }
 }
 
 TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -195,6 +197,82 @@ TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
   }
   printf("100 pairs, %d in a known order\n", ordered);
   EXPECT_GT(ordered, 0);
+}
+
+Invocation setup_run(const SetupSafety& s) {
+  Invocation r;
+  r.cwd = s.t.path;
+  r.program = r.argv0 = s.binary;
+  r.args = {"-setup"};
+  r.input = "y\n";
+  r.env["HLPPAGER"] = "less %f";
+  return r;
+}
+
+TEST_F(SetupSafety, OwnerGroupModeAndAttributesKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to give the file away";
+  ASSERT_EQ(chown(binary.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(binary.c_str(), 02751), 0);
+  // A file capability (CAP_NET_BIND_SERVICE permitted), as setcap writes it.
+  const unsigned char capability[20] = {0, 0, 0, 2, 0, 4, 0, 0};
+  bool caps = setxattr(binary.c_str(), "security.capability", capability, sizeof capability, 0) == 0;
+  bool user = setxattr(binary.c_str(), "user.origin", "kept", 4, 0) == 0;
+  Result out = run(setup_run(*this));
+  ASSERT_EQ(out.status, 0) << out.out;
+  EXPECT_NE(read_file(binary), original);
+  struct stat st;
+  ASSERT_EQ(stat(binary.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 02751u);
+  unsigned char value[32];
+  if (caps) {
+    EXPECT_EQ(getxattr(binary.c_str(), "security.capability", value, sizeof value),
+              static_cast<ssize_t>(sizeof capability));
+    EXPECT_EQ(memcmp(value, capability, sizeof capability), 0);
+  }
+  if (user) EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(SetupSafety, RefusesWhatItCannotReplaceWithoutLoss) {
+  bool root = geteuid() == 0;
+  const struct {
+    const char* what;
+    std::function<void()> arrange, undo;
+    bool as_nobody;
+    std::string out;  // the end of the output
+  } cases[] = {
+      {"another hard link", [&] { link(binary.c_str(), (t / "second").c_str()); },
+       [&] { unlink((t / "second").c_str()); }, false, binary + " : file has other links\n"},
+      {"no write bit for the owner, also for the superuser",
+       [&] { chmod(binary.c_str(), 0555); }, [&] { chmod(binary.c_str(), 0755); }, false,
+       binary + " : no write permission\n"},
+      {"an owner the user cannot give the new file",
+       [&] {
+         chmod(binary.c_str(), 0777);
+         chmod((t / "bin").c_str(), 0777);
+       },
+       [&] {
+         chmod(binary.c_str(), 0755);
+         chmod((t / "bin").c_str(), 0755);
+       },
+       true, binary + " : owner cannot be kept\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.as_nobody && !root) continue;  // only the superuser can arrange it
+    c.arrange();
+    Invocation r = setup_run(*this);
+    if (c.as_nobody) r.in_child = become_nobody;
+    Result out = run(r);
+    c.undo();
+    EXPECT_GE(out.out.size(), c.out.size()) << c.what;
+    EXPECT_EQ(out.out.substr(out.out.size() - std::min(out.out.size(), c.out.size())), c.out)
+        << c.what;
+    EXPECT_EQ(out.status, 1) << c.what;
+    EXPECT_EQ(read_file(binary), original) << c.what;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.what;
+  }
 }
 
 }  // namespace
