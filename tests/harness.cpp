@@ -29,8 +29,8 @@ TempDir::TempDir() {
   chmod(path.c_str(), 0755);
 }
 
-static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
-  chmod(p, 0700);
+static int remove_entry(const char* p, const struct stat*, int type, struct FTW*) {
+  if (type != FTW_SL) chmod(p, 0700);  // chmod of a link would change what it points to
   return remove(p);
 }
 
