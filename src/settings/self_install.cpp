@@ -10,9 +10,8 @@
 #include "platform.h"
 #include "settings.h"
 
-// The texts the slots are searched with, kept apart from the slots, so that
-// the mark directly followed by an id stands in the file only in a slot.
-static const char slot_mark[] = "\x11\x11";
+// The ids the slots are searched with, kept apart from the slots (see
+// slot_patch.cpp).
 static const char* const slot_ids[3] = {"ptid", "suid", "pgid"};
 
 // The dialogue, in Shift_JIS as written for the MS-DOS console, and in UTF-8
@@ -46,34 +45,6 @@ void put_repeated(int count, char c) {
   for (int i = 0; i < count; i++) putchar(c);
 }
 
-int patch_slot(char* image, size_t length, const char* id, const char* value) {
-  id = opaque(id);
-  const char* mark = opaque(slot_mark);
-  size_t n = strlen(id);
-  size_t value_length = strlen(value);
-  // The value area holds 127 bytes of text and the terminator.
-  if (value_length > 127 || length < n + 5) return -1;
-  for (size_t p = 0; p + n + 5 <= length; p++) {
-    // Straight to the next byte that can begin a mark.
-    const void* next = memchr(image + p, mark[0], length - (n + 5) + 1 - p);
-    if (!next) break;
-    p = static_cast<size_t>(static_cast<const char*>(next) - image);
-    if (image[p + 1] != mark[1]) continue;
-    if (memcmp(image + p + 2, id, n) != 0) {
-      p += 2;  // the two bytes behind a mark are not examined
-      continue;
-    }
-    size_t start = p + 2 + n;
-    // A match with no slot byte before it, or without room for the value
-    // behind it, is no slot.
-    if (p == 0 || start + value_length + 1 > length) continue;
-    memcpy(image + start, value, value_length + 1);
-    image[p - 1] = static_cast<char>(value_length ? n + 3 : unset_mark);
-    return 0;
-  }
-  return -1;
-}
-
 void self_install(const char* program_path) {
   std::string path = executable_path(program_path);
   const char* file = path.c_str();
@@ -96,6 +67,10 @@ void self_install(const char* program_path) {
     printf("%s=%s\n", names[i], output_text(values[i], terminal).c_str());
   put_repeated(70, '=');
   printf(text.announce, output_text(file, terminal).c_str());
+  if (owned_by_package(file))
+    printf("%s : owned by the package manager, which may put it back; a per-user copy "
+           "or the environment is the usual way\n",
+           output_text(file, terminal).c_str());
   fputs(text.question, stdout);
   flush_output();
 
