@@ -231,7 +231,9 @@ TEST_F(SetupSafety, OwnerGroupModeAndAttributesKept) {
               static_cast<ssize_t>(sizeof capability));
     EXPECT_EQ(memcmp(value, capability, sizeof capability), 0);
   }
-  if (user) EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
+  if (user) {
+    EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
+  }
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
