@@ -59,7 +59,8 @@ std::string executable_path(const char* argv0);
 /// The executable being rewritten by the self-install. A caller relies on:
 /// open_executable opens the file itself (links resolved) and holds it
 /// against every other self-install until close_executable or the end of
-/// the process, so that runs take turns; read_executable gives its bytes as
+/// the process, so that runs take turns (the new file put in its place is
+/// held too, until then); read_executable gives its bytes as
 /// they stood when it was opened; replace_executable puts a whole new image
 /// in its place in one step, keeping its owner, group, mode and other
 /// attributes, so that the path names at every moment either the old file or

@@ -73,6 +73,20 @@ TEST(ExecutableFile, WaitsForTheLockThenTakesTheFileNowThere) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(ExecutableFile, TheNewFileIsHeldUntilClosed) {
+  TempDir t;
+  std::string path = t.write("prog", "old image");
+  ExecutableFile file;
+  ASSERT_EQ(open_executable(&file, path.c_str()), nullptr);
+  EXPECT_EQ(replace_executable(&file, "new", 3), nullptr);
+  // Another run that opens the new file now must wait for this one.
+  int other = open(path.c_str(), O_RDONLY);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close_executable(&file);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+}
+
 TEST(ExecutableFile, RefusesAFileWithOtherLinks) {
   TempDir t;
   std::string path = t.write("prog", "old image");

@@ -165,10 +165,12 @@ static bool write_all(int fd, const char* data, size_t size) {
 
 namespace {
 
-// The open, locked original and what was known of it when the lock was taken.
+// The open, locked original and what was known of it when the lock was
+// taken; then the new file, locked too before it takes the original's place.
 struct HeldFile {
   int fd;
   struct stat st;
+  int new_fd;
 };
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -276,7 +278,7 @@ int link_and_rename(int fd, bool unnamed, const char* proc_entry, const char* ta
 // One attempt at the replacement: with an unnamed new file, which no
 // interruption can leave behind, or with a named one removed on failure and
 // on the catchable signals.
-const char* put_in_place(const ExecutableFile* file, const HeldFile* held, const char* image,
+const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char* image,
                          size_t length, bool unnamed) {
   const std::string& target = file->path;
   size_t slash = target.rfind('/');
@@ -308,6 +310,9 @@ const char* put_in_place(const ExecutableFile* file, const HeldFile* held, const
     return why;
   };
 
+  // Locked before it takes the original's place, so that a run that opens it
+  // there waits until this run has reported.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail("file open error");
   const struct stat& st = held->st;
   if (fchown(fd, st.st_uid, st.st_gid) != 0) return fail("owner cannot be kept");
   if (!write_all(fd, image, length)) return fail("file write error");
@@ -332,9 +337,11 @@ const char* put_in_place(const ExecutableFile* file, const HeldFile* held, const
   if (!ok) unlink(temp_name);
   temp_named = 0;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
-  ok = close(fd) == 0 && ok;
-  if (!linked) return kRetryNamed;
-  if (!ok) return "file write error";
+  if (!ok) {
+    close(fd);
+    return linked ? "file write error" : kRetryNamed;
+  }
+  held->new_fd = fd;
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
@@ -374,7 +381,7 @@ const char* open_executable(ExecutableFile* file, const char* path) {
       close(fd);
       return "file has other links";
     }
-    file->state = new HeldFile{fd, st};
+    file->state = new HeldFile{fd, st, -1};
     file->length = static_cast<size_t>(st.st_size);
     return nullptr;
   }
@@ -394,7 +401,7 @@ const char* read_executable(ExecutableFile* file, char* image) {
 }
 
 const char* replace_executable(ExecutableFile* file, const char* image, size_t length) {
-  const HeldFile* held = static_cast<const HeldFile*>(file->state);
+  HeldFile* held = static_cast<HeldFile*>(file->state);
   WriteGuard guard;
   const char* failure = put_in_place(file, held, image, length, true);
   if (failure == kRetryNamed) failure = put_in_place(file, held, image, length, false);
@@ -405,6 +412,7 @@ void close_executable(ExecutableFile* file) {
   HeldFile* held = static_cast<HeldFile*>(file->state);
   if (!held) return;
   close(held->fd);
+  if (held->new_fd >= 0) close(held->new_fd);
   delete held;
   file->state = nullptr;
 }
