@@ -2,6 +2,7 @@
 // always either the old program or the whole new one, nothing is left beside
 // it, runs at the same time take turns, and what the file carries besides its
 // bytes (owner, group, mode, attributes, links) is kept or the run refuses.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -162,6 +163,22 @@ TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
       pids[i] = start(values[i], pipes[i][1]);
       close(pipes[i][1]);
     }
+    // Meanwhile the program is started as usual, and always starts.
+    std::vector<pid_t> users;
+    for (int i = 0; i < 3; i++) {
+      usleep(static_cast<useconds_t>(i * 1000));
+      pid_t user = fork();
+      if (user == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        char* argv[] = {&binary[0], const_cast<char*>("-l"), nullptr};
+        char* envp[] = {nullptr};
+        execve(binary.c_str(), argv, envp);
+        _exit(errno == ETXTBSY ? 126 : 127);
+      }
+      users.push_back(user);
+    }
     // When each run reported success; a run reports it before it lets the
     // other one take its turn.
     std::string out[2];
@@ -181,6 +198,11 @@ TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
         out[i].append(buf, n);
         if (reported[i] < 0 && out[i].find(kDoneLine) != std::string::npos) reported[i] = turn;
       }
+    }
+    for (pid_t user : users) {
+      int status = wait_for(user);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 126) << "round " << round << ": "
+                                                                  << status;
     }
     for (int i = 0; i < 2; i++) {
       EXPECT_EQ(wait_for(pids[i]), 0) << "round " << round << ", run " << i << ": " << out[i];

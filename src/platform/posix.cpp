@@ -310,9 +310,6 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
     return why;
   };
 
-  // Locked before it takes the original's place, so that a run that opens it
-  // there waits until this run has reported.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail("file open error");
   const struct stat& st = held->st;
   if (fchown(fd, st.st_uid, st.st_gid) != 0) return fail("owner cannot be kept");
   if (!write_all(fd, image, length)) return fail("file write error");
@@ -326,6 +323,20 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
   // No system call links an unnamed file over an existing name: it gets a
   // name of its own right before the rename.
   std::string proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  // The new file is locked before it takes the original's place, so that a
+  // run that opens it there waits until this run has reported; through a
+  // descriptor for reading, since a program open for writing cannot be run.
+  int reader = open(unnamed ? proc_entry.c_str() : temp_name, O_RDONLY | O_CLOEXEC);
+  if (reader < 0 || flock(reader, LOCK_EX | LOCK_NB) != 0) {
+    if (reader >= 0) close(reader);
+    return fail("file open error");
+  }
+  if (close(fd) != 0) {
+    fd = reader;
+    return fail("file write error");
+  }
+  fd = reader;
+  proc_entry = "/proc/self/fd/" + std::to_string(fd);
   if (unnamed) unlink(temp_name);
   sigset_t block, saved;
   sigemptyset(&block);
