@@ -141,7 +141,14 @@ void kill_loop(SetupSafety* s, const std::vector<int>& signals, int rounds) {
   EXPECT_EQ(left, 0);
 }
 
-TEST_F(SetupSafety, KilledAtRandom) { kill_loop(this, {SIGKILL}, 100); }
+TEST_F(SetupSafety, KilledAtRandom) {
+  // Without unnamed files a SIGKILL can leave the named one, which the next
+  // run takes over; nothing can be asserted about it here.
+  int probe = open((t / "bin").c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no O_TMPFILE on this file system";
+  close(probe);
+  kill_loop(this, {SIGKILL}, 100);
+}
 
 TEST_F(SetupSafety, InterruptedAtRandom) { kill_loop(this, {SIGINT, SIGTERM, SIGHUP}, 60); }
 
