@@ -240,7 +240,14 @@ bool copy_attributes(int from, int to) {
     if (n < 0) return false;
     std::vector<char> value(static_cast<size_t>(n) + 1);
     n = fgetxattr(from, name, value.data(), value.size());
-    if (n < 0 || fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0) != 0) return false;
+    if (n < 0) return false;
+    if (fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0) == 0) continue;
+    // One the user may not set (a security label) is no loss when the new
+    // file has it already.
+    std::vector<char> now(value.size());
+    if (fgetxattr(to, name, now.data(), now.size()) != n ||
+        memcmp(now.data(), value.data(), static_cast<size_t>(n)) != 0)
+      return false;
   }
   return true;
 }
