@@ -289,6 +289,19 @@ TEST_F(SetupSafety, RefusesWhatItCannotReplaceWithoutLoss) {
          chmod((t / "bin").c_str(), 0755);
        },
        true, binary + " : owner cannot be kept\n"},
+      {"a file capability that only the superuser may set",
+       [&] {
+         chown(binary.c_str(), 65534, 65534);
+         chmod((t / "bin").c_str(), 0777);
+         const unsigned char capability[20] = {0, 0, 0, 2, 0, 4, 0, 0};
+         setxattr(binary.c_str(), "security.capability", capability, sizeof capability, 0);
+       },
+       [&] {
+         removexattr(binary.c_str(), "security.capability");
+         chown(binary.c_str(), 0, 0);
+         chmod((t / "bin").c_str(), 0755);
+       },
+       true, binary + " : attributes cannot be kept\n"},
   };
   for (const auto& c : cases) {
     if (c.as_nobody && !root) continue;  // only the superuser can arrange it
