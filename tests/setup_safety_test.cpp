@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,27 +45,35 @@ struct SetupSafety : ::testing::Test {
     original = read_file(binary);
     answer = t.write("answer", "y\n");
   }
-  // Starts "hview -setup" answering yes, its standard output on `out`;
-  // returns at once.
-  pid_t start(const Env& values, int out) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    int in = open(answer.c_str(), O_RDONLY);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out >= 0 ? out : null, 1);
-    dup2(null, 2);
+  // Starts `argv` with `env`, standard input from `input`, standard output on
+  // `out` (or nowhere); returns at once. Spawned, not forked, so that a
+  // sanitizer build of this test does not copy itself each time.
+  pid_t spawn(const std::vector<std::string>& argv, const Env& values, const std::string& input,
+              int out) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+    if (out >= 0)
+      posix_spawn_file_actions_adddup2(&files, out, 1);
+    else
+      posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     for (const auto& [k, v] : values) env.push_back(k + "=" + v);
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    std::vector<char*> envp;
+    std::vector<char*> envp, args;
     for (std::string& e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);
-    char* argv[] = {&binary[0], const_cast<char*>("-setup"), nullptr};
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, args[0], &files, nullptr, args.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
   }
+  // Starts "hview -setup" answering yes.
+  pid_t start(const Env& values, int out) { return spawn({binary, "-setup"}, values, answer, out); }
   int wait_for(pid_t pid) {
     int status;
     while (waitpid(pid, &status, 0) < 0) {
@@ -166,26 +175,17 @@ TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
     int pipes[2][2];
     pid_t pids[2];
     for (int i = 0; i < 2; i++) {
-      ASSERT_EQ(pipe(pipes[i]), 0);
+      ASSERT_EQ(pipe2(pipes[i], O_CLOEXEC), 0);
       pids[i] = start(values[i], pipes[i][1]);
       close(pipes[i][1]);
     }
-    // Meanwhile the program is started as usual, and always starts.
-    std::vector<pid_t> users;
-    for (int i = 0; i < 3; i++) {
-      usleep(static_cast<useconds_t>(i * 1000));
-      pid_t user = fork();
-      if (user == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        char* argv[] = {&binary[0], const_cast<char*>("-l"), nullptr};
-        char* envp[] = {nullptr};
-        execve(binary.c_str(), argv, envp);
-        _exit(errno == ETXTBSY ? 126 : 127);
-      }
-      users.push_back(user);
-    }
+    // Meanwhile the program is started as usual, a little later each time,
+    // and always starts (a shell reports a failed start with status 2 or more).
+    pid_t users[3];
+    for (int i = 0; i < 3; i++)
+      users[i] = spawn({"/bin/sh", "-c", "sleep 0.00" + std::to_string(i + 1) + "; exec \"$0\" -l",
+                        binary},
+                       {}, "/dev/null", -1);
     // When each run reported success; a run reports it before it lets the
     // other one take its turn.
     std::string out[2];
@@ -208,8 +208,8 @@ TEST_F(SetupSafety, RunsAtTheSameTimeTakeTurns) {
     }
     for (pid_t user : users) {
       int status = wait_for(user);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 126) << "round " << round << ": "
-                                                                  << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+          << "round " << round << ": the program did not start";
     }
     for (int i = 0; i < 2; i++) {
       EXPECT_EQ(wait_for(pids[i]), 0) << "round " << round << ", run " << i << ": " << out[i];
