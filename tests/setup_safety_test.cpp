@@ -115,7 +115,7 @@ void kill_loop(SetupSafety* s, const std::vector<int>& signals, int rounds) {
   for (int i = 0; i < rounds; i++) {
     int sig = signals[i % signals.size()];
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     pid_t pid = s->start(values, out[1]);
     close(out[1]);
     usleep(static_cast<useconds_t>(std::uniform_real_distribution<>(0, whole)(random) * 1e6));
