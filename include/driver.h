@@ -21,6 +21,9 @@ extern int section_count;
 extern int suffix_len;
 extern const char* index_format;
 extern const char* index_last_format;
+// The search phrase of -k, or null; -b, the names-only listing.
+extern const char* search_phrase;
+extern bool bare_mode;
 
 /// The whole run; never returns.
 [[noreturn]] void hview_main(int argc, char** argv);
@@ -54,14 +57,20 @@ const char* base_name(const char* path);
 /// (C2 80 to C2 9F), otherwise the one-byte CSI 0x9B. The length is kept, one
 /// "?" a byte, so that a text fills the same field as before.
 std::string terminal_safe(const char* text);
-/// terminal_safe for a UTF-8 (`utf8`) or other output encoding.
-std::string terminal_safe(const char* text, bool utf8);
+/// terminal_safe of the `length` bytes at `text`.
+std::string terminal_safe(const char* text, size_t length);
+/// terminal_safe for an output in UTF-8 (`utf8`) or in another encoding.
+std::string terminal_safe_for(const char* text, size_t length, bool utf8);
 /// `text` as written to an output: terminal_safe on a `terminal`, otherwise
 /// byte for byte.
 std::string output_text(const char* text, bool terminal);
 
 /// True when the user's locale (LC_CTYPE) encodes text in UTF-8.
 bool locale_is_utf8();
+
+/// True when output to the terminal may be coloured: standard output is a
+/// terminal, NO_COLOR is unset or empty, and TERM is not "dumb".
+bool colour_wanted();
 
 /// `value` as decimal text, in one static area overwritten by each call.
 const char* number_text(uint16_t value);
@@ -79,5 +88,9 @@ int16_t parse_args(int argc, char** argv, const char** name);
 
 /// Prints the banner and usage line; cuts the extension off prog_name.
 void usage();
+/// --help: the usage text, one line per option and setting; exits with 0.
+[[noreturn]] void help();
+/// --version: the banner line; exits with 0.
+[[noreturn]] void version();
 
 #endif  // HVIEW_DRIVER_H

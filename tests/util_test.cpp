@@ -57,8 +57,7 @@ TEST(TerminalSafe, ControlBytesShownAsQuestionMarks) {
       {"", false, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(terminal_safe(c.text.c_str(), c.utf8), c.shown) << c.text;
-    EXPECT_EQ(terminal_safe(c.text.c_str(), c.utf8).size(), c.text.size()) << c.text;
+    EXPECT_EQ(terminal_safe_for(c.text.data(), c.text.size(), c.utf8), c.shown) << c.text;
   }
   EXPECT_EQ(output_text("a\033b", false), "a\033b");  // not a terminal: unchanged
 }

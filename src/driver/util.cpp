@@ -31,8 +31,8 @@ static int control_length(const unsigned char* p, bool utf8) {
   return *p == 0x9B ? 1 : 0;
 }
 
-std::string terminal_safe(const char* text, bool utf8) {
-  std::string shown = text;
+std::string terminal_safe_for(const char* text, size_t length, bool utf8) {
+  std::string shown(text, length);
   for (size_t i = 0; i < shown.size();) {
     int n = control_length(reinterpret_cast<const unsigned char*>(shown.c_str()) + i, utf8);
     for (int k = 0; k < n; k++) shown[i + k] = '?';
@@ -41,7 +41,11 @@ std::string terminal_safe(const char* text, bool utf8) {
   return shown;
 }
 
-std::string terminal_safe(const char* text) { return terminal_safe(text, locale_is_utf8()); }
+std::string terminal_safe(const char* text) { return terminal_safe(text, strlen(text)); }
+
+std::string terminal_safe(const char* text, size_t length) {
+  return terminal_safe_for(text, length, locale_is_utf8());
+}
 
 std::string output_text(const char* text, bool terminal) {
   return terminal ? terminal_safe(text) : std::string(text);
@@ -109,6 +113,12 @@ const char* base_name(const char* path) {
   for (const char* p = path; *p; p++)
     if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
   return base;
+}
+
+bool colour_wanted() {
+  const char* no_colour = env_lookup("NO_COLOR");
+  const char* term = env_lookup("TERM");
+  return stdout_is_tty && !(no_colour && *no_colour) && !(term && strcmp(term, "dumb") == 0);
 }
 
 const char* number_text(uint16_t value) {
