@@ -1,5 +1,8 @@
 // Showing a document through the pager named by the template.
 #include <stdio.h>
+#include <string.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -42,16 +45,23 @@ std::vector<std::string> pager_words(const char* pager_template,
 }
 
 void run_pager(const char* pager_template, const char* path) {
-  std::vector<std::string> words =
-      pager_words(pager_template, path, number_text(static_cast<uint16_t>(line_no)));
+  // A relative path that begins with "-" or "+" would be read by the pager
+  // as an option (view runs a "+" argument as a command).
+  std::string given = path[0] == '-' || path[0] == '+' ? std::string("./") + path : path;
+  std::vector<std::string> words = pager_words(
+      pager_template, given.c_str(), number_text(static_cast<uint16_t>(line_no)));
+  int error = ENOENT;
   if (!words.empty()) {
     if (verbose_mode) {
       fputs("Command to execute : ", stdout);
-      for (const std::string& word : words) printf("%s ", word.c_str());
+      for (const std::string& word : words)
+        printf("%s ", output_text(word.c_str(), stdout_is_tty).c_str());
       fputs("\n", stdout);
       verbose_pause();
     }
-    run_in_place(words);
+    error = run_in_place(words);
   }
-  fatal(pager_template, "pager not found");
+  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
+  std::string message = std::string("pager could not be started: ") + strerror(error);
+  fatal(pager_template, message.c_str());
 }

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,8 @@ int write_output(const char* data, size_t size) {
   return 0;
 }
 
+bool locale_is_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
 bool open_dialogue() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) return false;
@@ -214,10 +218,9 @@ static bool find_program(const char* name, std::string* found) {
 // Ctrl-C and Ctrl-Break are the pager's while it runs; hview only waits.
 static BOOL WINAPI ignore_break(DWORD) { return TRUE; }
 
-void run_in_place(const std::vector<std::string>& argv) {
-  if (argv.empty()) return;
+int run_in_place(const std::vector<std::string>& argv) {
   std::string program;
-  if (!find_program(argv[0].c_str(), &program)) return;
+  if (argv.empty() || !find_program(argv[0].c_str(), &program)) return ENOENT;
   bool batch = ends_with_ignoring_case(program, ".BAT") || ends_with_ignoring_case(program, ".CMD");
 
   std::string line;
@@ -244,8 +247,13 @@ void run_in_place(const std::vector<std::string>& argv) {
   std::vector<char> command(line.begin(), line.end());
   command.push_back('\0');
   if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), command.data(),
-                      nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-    return;
+                      nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ENOENT;
+    if (error == ERROR_ACCESS_DENIED) return EACCES;
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) return ENOMEM;
+    return ENOEXEC;
+  }
   // The pager gets the console as the user had it.
   platform_exit();
   SetConsoleCtrlHandler(ignore_break, TRUE);
@@ -269,63 +277,148 @@ std::string executable_path(const char*) {
 
 // --- Replacing the executable ------------------------------------------
 
+namespace {
+struct HeldExecutable {
+  HANDLE handle;
+  BY_HANDLE_FILE_INFORMATION identity;
+  HANDLE replacement;  // the new file, held from its making to the end
+};
+}  // namespace
+
+// Self-installs take turns through an exclusive lock on a range far past the
+// end of the file: it keeps out no reader, the loader of a new run included.
+static bool lock_turn(HANDLE h) {
+  OVERLAPPED at;
+  memset(&at, 0, sizeof at);
+  at.OffsetHigh = 0x7FFFFFFF;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
 static bool same_file(HANDLE a, const BY_HANDLE_FILE_INFORMATION& x) {
   BY_HANDLE_FILE_INFORMATION y;
   return GetFileInformationByHandle(a, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
          x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-static std::string aside_path(const char* path) { return std::string(path) + ".old"; }
+const char* open_executable(ExecutableFile* file, const char* path) {
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return "file open error";
+  HeldExecutable* held = new HeldExecutable;
+  held->replacement = INVALID_HANDLE_VALUE;
+  LARGE_INTEGER size;
+  for (;;) {
+    // Delete sharing, so that the file can still be moved aside while held.
+    HANDLE h = CreateFileA(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      delete held;
+      return "file open error";
+    }
+    held->handle = h;
+    if (!lock_turn(h) || !GetFileInformationByHandle(h, &held->identity) ||
+        !GetFileSizeEx(h, &size) || static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+      CloseHandle(h);
+      delete held;
+      return "file open error";
+    }
+    // A run that had its turn first may have put a new file under the name:
+    // that one is the file to rewrite.
+    HANDLE now = CreateFileA(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    bool same = now != INVALID_HANDLE_VALUE && same_file(now, held->identity);
+    if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
+    if (same) break;
+    CloseHandle(h);
+  }
+  file->path = full;
+  file->length = static_cast<size_t>(size.QuadPart);
+  file->state = held;
+  return nullptr;
+}
 
-const char* replace_file(const char* path, FILE* original, const std::vector<char>& image) {
+const char* read_executable(ExecutableFile* file, char* image) {
+  HANDLE h = static_cast<HeldExecutable*>(file->state)->handle;
+  LARGE_INTEGER start = {};
+  if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) return "file read error";
+  for (size_t done = 0; done < file->length;) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(file->length - done, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(h, image + done, chunk, &n, nullptr) || n == 0) return "file read error";
+    done += n;
+  }
+  return nullptr;
+}
+
+static std::string aside_path(const std::string& path) { return path + ".old"; }
+
+const char* replace_executable(ExecutableFile* file, const char* image, size_t length) {
   // A running program can be neither written nor replaced, but it can be
   // renamed: the new image goes to a file beside it, the running one is
   // moved aside, and the new one takes its name.
-  HANDLE read_from = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(original)));
-  BY_HANDLE_FILE_INFORMATION before;
-  if (!GetFileInformationByHandle(read_from, &before)) return "file open error";
-  // The C runtime opened the stream without delete sharing, which forbids
-  // the rename: the stream is moved on to NUL, its caller still closes it.
-  if (!freopen("NUL", "rb", original)) return "file open error";
-  // Named for this process, so that neither a second -setup nor one that
-  // was interrupted stands in its way.
-  std::string temp = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".new";
-  HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HeldExecutable* held = static_cast<HeldExecutable*>(file->state);
+  const char* path = file->path.c_str();
+  DWORD attributes = GetFileAttributesA(path);
+  // Named for this process, so that no interrupted -setup stands in its way.
+  std::string temp = file->path + "." + std::to_string(GetCurrentProcessId()) + ".new";
+  HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return "file open error";
   bool ok = true;
-  for (size_t done = 0; ok && done < image.size();) {
-    DWORD chunk = image.size() - done > (1u << 30) ? 1u << 30 : static_cast<DWORD>(image.size() - done);
+  for (size_t done = 0; ok && done < length;) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
     DWORD n = 0;
-    ok = WriteFile(out, image.data() + done, chunk, &n, nullptr) && n > 0;
+    ok = WriteFile(out, image + done, chunk, &n, nullptr) && n > 0;
     done += n;
   }
   ok = FlushFileBuffers(out) && ok;
+  // Held for reading only from here, so that the new program can be started
+  // while this run finishes.
+  HANDLE keep = CreateFileA(temp.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   ok = CloseHandle(out) && ok;
+  out = keep;
+  ok = ok && out != INVALID_HANDLE_VALUE && lock_turn(out);
+  if (ok && attributes != INVALID_FILE_ATTRIBUTES)
+    ok = SetFileAttributesA(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
 
   // The path must still name the file that was read.
   HANDLE now = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
-  ok = ok && now != INVALID_HANDLE_VALUE && same_file(now, before);
+  ok = ok && now != INVALID_HANDLE_VALUE && same_file(now, held->identity);
   if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
-
   if (!ok) {
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     DeleteFileA(temp.c_str());
     return "file write error";
   }
   // The aside copy of an earlier -setup is no longer in use by now.
-  std::string aside = aside_path(path);
+  std::string aside = aside_path(file->path);
   DeleteFileA(aside.c_str());
   if (!MoveFileExA(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    CloseHandle(out);
     DeleteFileA(temp.c_str());
     return "file write error";
   }
   if (!MoveFileExA(temp.c_str(), path, MOVEFILE_WRITE_THROUGH)) {
     MoveFileExA(aside.c_str(), path, MOVEFILE_WRITE_THROUGH);
+    CloseHandle(out);
     DeleteFileA(temp.c_str());
     return "file write error";
   }
+  held->replacement = out;
   return nullptr;
+}
+
+void close_executable(ExecutableFile* file) {
+  HeldExecutable* held = static_cast<HeldExecutable*>(file->state);
+  if (!held) return;
+  // The locks go with the handles.
+  if (held->replacement != INVALID_HANDLE_VALUE) CloseHandle(held->replacement);
+  CloseHandle(held->handle);
+  delete held;
+  file->state = nullptr;
 }
 
 // --- Directory search -----------------------------------------------------

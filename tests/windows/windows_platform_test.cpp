@@ -8,7 +8,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -115,40 +117,70 @@ TEST(WindowsQuoting, BatchArguments) {
   for (const auto& c : cases) EXPECT_EQ(quote_batch_argument(c.word), c.quoted) << c.word;
 }
 
-TEST(WindowsReplaceFile, MovesTheOldFileAside) {
+// One self-install's steps on the file at `path`, storing `image`.
+std::string install(const std::string& path, const std::string& image) {
+  ExecutableFile exe;
+  if (const char* failure = open_executable(&exe, path.c_str())) return failure;
+  std::string old(exe.length, '\0');
+  const char* failure = read_executable(&exe, &old[0]);
+  if (!failure) failure = replace_executable(&exe, image.data(), image.size());
+  close_executable(&exe);
+  return failure ? failure : "replaced " + old;
+}
+
+TEST(WindowsReplaceExecutable, MovesTheOldFileAside) {
   TempDir t;
   std::string path = t.write("prog.exe", "old image");
-  for (const char* image : {"new", "newer"}) {
-    FILE* original = fopen(path.c_str(), "rb");
-    ASSERT_NE(original, nullptr);
-    std::vector<char> bytes(image, image + strlen(image));
-    EXPECT_EQ(replace_file(path.c_str(), original, bytes), nullptr);
-    fclose(original);
-    EXPECT_EQ(read_file(path), image);
-  }
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(install(path, "new"), "replaced old image");
+  EXPECT_EQ(install(path, "newer"), "replaced new");
+  EXPECT_EQ(read_file(path), "newer");
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);  // attributes kept
   // Each replacement takes the place of the aside copy of the one before.
   EXPECT_EQ(dir_entries(t.path), (V{"prog.exe", "prog.exe.old"}));
   EXPECT_EQ(read_file(path + ".old"), "new");
 }
 
-TEST(WindowsReplaceFile, LeavesAFileReplacedSinceTheRead) {
+TEST(WindowsReplaceExecutable, LeavesAFileReplacedSinceTheRead) {
   TempDir t;
   std::string path = t.write("prog.exe", "old image");
-  // Open as a running program's file is: its name can be taken over.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  FILE* original = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY), "rb");
-  ASSERT_NE(original, nullptr);
+  ExecutableFile exe;
+  ASSERT_EQ(open_executable(&exe, path.c_str()), nullptr);
+  // The name is taken over by another file while the first is held.
   std::string other = t.write("other", "someone else's");
-  // The name is taken over by another file while the first is still open.
   ASSERT_TRUE(MoveFileExA(path.c_str(), (t / "moved").c_str(), 0));
   ASSERT_TRUE(MoveFileExA(other.c_str(), path.c_str(), 0));
-  EXPECT_STREQ(replace_file(path.c_str(), original, std::vector<char>{'x'}), "file write error");
-  fclose(original);
+  EXPECT_STREQ(replace_executable(&exe, "x", 1), "file write error");
+  close_executable(&exe);
   EXPECT_EQ(read_file(path), "someone else's");
   EXPECT_EQ(dir_entries(t.path), (V{"moved", "prog.exe"}));
+}
+
+TEST(WindowsReplaceExecutable, RunsTakeTurnsAndTheNewFileCanStart) {
+  TempDir t;
+  std::string path = t.write("prog.exe", "old image");
+  ExecutableFile exe;
+  ASSERT_EQ(open_executable(&exe, path.c_str()), nullptr);
+  std::atomic<bool> done{false};
+  std::string second;
+  std::thread other([&] {
+    second = install(path, "second");
+    done = true;
+  });
+  Sleep(300);
+  EXPECT_FALSE(done);  // waits for this run's turn to end
+  ASSERT_EQ(replace_executable(&exe, "first", 5), nullptr);
+  // Opened as a program is started, while still held.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  Sleep(100);
+  EXPECT_FALSE(done);  // the new file is held too
+  close_executable(&exe);
+  other.join();
+  EXPECT_EQ(second, "replaced first");  // the turn went to the new file
+  EXPECT_EQ(read_file(path), "second");
 }
 
 }  // namespace
