@@ -34,7 +34,6 @@ static char* program_name_from(const char* argv0) {
 
 void hview_main(int argc, char** argv) {
   platform_init();
-  tune_stdout();
   prog_name = program_name_from(argc > 0 && argv[0] ? argv[0] : "hview");
   open_xprintf();
 
