@@ -135,12 +135,12 @@ TEST(Copy, FileThatShrinksWhileCopied) {
   TempDir t;
   const std::string text = varied(8 << 20);
   const std::string doc = t.write("s/DOC.DOC", text);
-  const off_t kept = 4 << 20;
+  constexpr off_t kept = 4 << 20;
   Invocation r = copy_run(t, "doc");
   // A reader between hview and the harness takes the first bytes, so that
   // the copy is under way, then shrinks the file. The copy can be ahead of
   // the reader by at most a pipe's content, far less than what is kept.
-  r.in_child = [&doc, kept] {
+  r.in_child = [&doc] {
     int p[2];
     if (pipe(p) != 0) _exit(126);
     if (fork() == 0) {
