@@ -3,6 +3,7 @@
 
 #include "listing.h"
 #include "platform.h"
+#include "sections.h"
 
 static std::string found_path;
 
@@ -13,20 +14,44 @@ static const char* found(const char* directory, const char* name) {
   return found_path.c_str();
 }
 
+// Of the names offered, the one that the listing shows first: the smallest
+// entry text, and among equal entry texts (names that differ only in letter
+// case) the smallest name, so that the choice never rests on the order in
+// which the directory yields its names.
+struct FirstListed {
+  std::string name;
+  std::string entry;
+  bool any = false;
+
+  void offer(const char* candidate) {
+    int kept = entry_length(candidate);
+    std::string text(kept, '\0');
+    lower_copy(&text[0], candidate, kept);
+    int order = any ? compare_names(text.c_str(), entry.c_str()) : -1;
+    if (order < 0 || (order == 0 && compare_names(candidate, name.c_str()) < 0)) {
+      name = candidate;
+      entry = text;
+      any = true;
+    }
+  }
+};
+
 const char* probe_section(const char* directory, const char* pattern) {
   DirSearch search;
   const char* name;
   std::string text = std::string(directory) + path_separator + pattern;
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  return found(directory, name);
+  FirstListed first;
+  do first.offer(name);
+  while (dir_next(&search, &name));
+  return found(directory, first.name.c_str());
 }
 
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix) {
   // Every name that matches the exact pattern matches the prefix pattern
-  // too, so one pass answers both probes: the first exact match in
-  // directory order, else the first prefix match. Only "*.*", which matches
-  // every name, breaks that rule.
+  // too, so one pass answers both probes. Only "*.*", which matches every
+  // name, breaks that rule.
   if (std::string(exact) == "*.*") {
     const char* path = probe_section(directory, exact);
     return path ? path : probe_section(directory, prefix);
@@ -35,11 +60,10 @@ const char* probe_section_pair(const char* directory, const char* exact,
   const char* name;
   std::string text = std::string(directory) + path_separator + prefix;
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  std::string first = name;
-  do {
-    if (dir_pattern_match(exact, name)) return found(directory, name);
-  } while (dir_next(&search, &name));
-  return found(directory, first.c_str());
+  FirstListed first_exact, first_prefix;
+  do (dir_pattern_match(exact, name) ? first_exact : first_prefix).offer(name);
+  while (dir_next(&search, &name));
+  return found(directory, (first_exact.any ? first_exact : first_prefix).name.c_str());
 }
 
 const char* find_document(char** sections, int count, const char* suffix,
