@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "column_layout.h"
 #include "driver.h"
@@ -36,38 +37,75 @@ NameNode* add_name(NameNode* last, const char* file_name) {
   return node;
 }
 
-char** sort_names(NameNode* first, int count) {
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
-  int i = 0;
-  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
-  std::sort(texts, texts + count,
-            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+void mark_index_letters(char** texts, int count) {
   char previous = 0;
-  for (i = 0; i < count; i++) {
+  for (int i = 0; i < count; i++) {
     char c = texts[i][0];
     if (c != previous) {
       previous = c;
       if (c >= 'a' && c <= 'z') texts[i][0] = c - ('a' - 'A');
     }
   }
+}
+
+char** sort_names(NameNode* first, int count) {
+  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
+  int i = 0;
+  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
+  std::sort(texts, texts + count,
+            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+  mark_index_letters(texts, count);
   return texts;
 }
 
-int list_section(int number, const char* directory, const char* pattern) {
+int collect_section(const char* directory, const char* pattern, NameNode* head,
+                    NameNode* files, bool* yielded) {
   std::string text = std::string(directory) + path_separator + pattern;
   DirSearch search;
   const char* name;
-  bool any = dir_first(&search, text, kSearchFiles, &name);
-  NameNode head = {nullptr, nullptr};
-  NameNode* last = &head;
+  head->next = nullptr;
+  if (files) files->next = nullptr;
+  *yielded = dir_first(&search, text, kSearchFiles, &name);
+  if (!*yielded) return 0;
+  NameNode* last = head;
+  NameNode* last_file = files;
   int n = 0;
-  if (any) {
-    do {
-      if (name[0] == '.') continue;
-      last = add_name(last, name);
-      n++;
-    } while (dir_next(&search, &name));
-  }
+  do {
+    if (name[0] == '.') continue;
+    last = add_name(last, name);
+    n++;
+    if (files) {
+      NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+      node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
+      node->next = nullptr;
+      last_file->next = node;
+      last_file = node;
+    }
+  } while (dir_next(&search, &name));
+  return n;
+}
+
+std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
+                                          bool* yielded) {
+  NameNode head, files;
+  int n = collect_section(directory, pattern, &head, &files, yielded);
+  std::vector<SectionEntry> entries;
+  entries.reserve(n);
+  for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
+    entries.push_back({e->text, f->text});
+  // Equal texts are ordered by their files, so that whoever shows the files
+  // shows them in the same order whatever the directory's.
+  std::sort(entries.begin(), entries.end(), [](const SectionEntry& x, const SectionEntry& y) {
+    int order = compare_names(x.text, y.text);
+    return order != 0 ? order < 0 : compare_names(x.file, y.file) < 0;
+  });
+  return entries;
+}
+
+int list_section(int number, const char* directory, const char* pattern) {
+  bool any;
+  NameNode head;
+  int n = collect_section(directory, pattern, &head, nullptr, &any);
 
   if (any || verbose_mode) {
     if (short_headers)
@@ -143,4 +181,29 @@ void list_sections(char** sections, int16_t section, const char* pattern) {
   int listed = 0;
   for (int i = first; i <= last; i++) listed += list_section(i, sections[i - 1], pattern);
   if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
+}
+
+static bool has_control_byte(const char* text) {
+  for (const char* p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
+  return false;
+}
+
+void list_bare(char** sections, int16_t section, const char* pattern) {
+  int from = section > 0 ? section : 1;
+  int to = section > 0 ? section : section_count;
+  for (int i = from; i <= to; i++) {
+    bool any;
+    const char* directory = sections[i - 1];
+    for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
+      std::string path = std::string(directory) + path_separator + e.file;
+      // A control byte could fake a line of its own, and no one types it.
+      if (has_control_byte(e.text) || has_control_byte(path.c_str())) continue;
+      xputs(e.text);
+      xputs("\t");
+      xputs(path.c_str());
+      xputs("\n");
+    }
+    xflush();
+  }
 }
