@@ -49,6 +49,11 @@ void platform_init() {
       _close(held);
     }
   }
+  // Standard output fully buffered everywhere, the console included: the C
+  // runtime would otherwise write to the console byte by byte and split
+  // two-byte characters. Every place that waits for the user flushes first.
+  static char buffer[1 << 16];
+  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   SetConsoleCtrlHandler(restore_on_break, TRUE);
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
@@ -107,14 +112,6 @@ bool access_read_write(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-void tune_stdout() {
-  // Fully buffered everywhere, the console included: the C runtime would
-  // otherwise write to the console byte by byte and split two-byte
-  // characters. Every place that waits for the user flushes first.
-  static char buffer[1 << 16];
-  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-}
-
 void output_as_bytes() {
   fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -141,7 +138,7 @@ bool open_dialogue() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) return false;
   // Two-byte characters must reach the console whole: bytes unchanged, and
-  // the stream fully buffered (tune_stdout).
+  // the stream fully buffered (platform_init).
   fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
   UINT cp = GetConsoleOutputCP();
@@ -162,6 +159,9 @@ int wait_key() {
   unsigned char c;
   return _read(0, &c, 1) == 1 ? c : -1;
 }
+
+// No copy inside the kernel here: the caller's buffered loop does it all.
+void kernel_copy(int, int) {}
 
 // --- Running the pager ---------------------------------------------------
 
