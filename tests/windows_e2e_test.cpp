@@ -233,6 +233,11 @@ TEST(WindowsPager, ExitStatusIsTheRuns) {
   EXPECT_NE(screen_text(p.result.out).find(" : pager not found\n"), std::string::npos)
       << p.result.out;
   EXPECT_EQ(p.result.status, 1);
+  t.write("bin/notes.txt", "no program\n");
+  p = run_pager(t, windows_path(t / "bin/notes.txt"), {"ls"});
+  EXPECT_NE(screen_text(p.result.out).find(" : pager could not be started: "), std::string::npos)
+      << p.result.out;
+  EXPECT_EQ(p.result.status, 1);
 }
 
 TEST(WindowsPager, SearchedInTheCurrentDirectoryThenPath) {

@@ -216,9 +216,14 @@ static bool find_program(const char* name, std::string* found) {
 }
 
 // Ctrl-C and Ctrl-Break are the pager's while it runs; hview only waits.
-static BOOL WINAPI ignore_break(DWORD) { return TRUE; }
+// Other events (a closed console) go on to the handlers before.
+static BOOL WINAPI ignore_break(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
 
-int run_in_place(const std::vector<std::string>& argv) {
+// Starts the program `argv[0]` as run_in_place finds it. Returns 0 with its
+// process, or an errno value.
+static int start_program(const std::vector<std::string>& argv, HANDLE* started) {
   std::string program;
   if (argv.empty() || !find_program(argv[0].c_str(), &program)) return ENOENT;
   bool batch = ends_with_ignoring_case(program, ".BAT") || ends_with_ignoring_case(program, ".CMD");
@@ -258,11 +263,24 @@ int run_in_place(const std::vector<std::string>& argv) {
   platform_exit();
   SetConsoleCtrlHandler(ignore_break, TRUE);
   CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  *started = process.hProcess;
+  return 0;
+}
+
+// Waits for a started program; its exit code.
+static int wait_program(HANDLE process) {
+  WaitForSingleObject(process, INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  _exit(static_cast<int>(code));
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return static_cast<int>(code);
+}
+
+// Windows has no exec: hview starts the pager, waits, and exits with its code.
+int run_in_place(const std::vector<std::string>& argv) {
+  HANDLE process;
+  if (int error = start_program(argv, &process)) return error;
+  _exit(wait_program(process));
 }
 
 std::string executable_path(const char*) {
