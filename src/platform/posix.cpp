@@ -362,8 +362,12 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
   // descriptor for reading, since a program open for writing cannot be run.
   int reader = open(unnamed ? proc_entry.c_str() : temp_name, O_RDONLY | O_CLOEXEC);
   if (reader < 0 || flock(reader, LOCK_EX | LOCK_NB) != 0) {
+    // Without /proc (a chroot) an unnamed file cannot be opened again; a
+    // named one can.
+    bool retry = unnamed && reader < 0;
     if (reader >= 0) close(reader);
-    return fail("file open error");
+    const char* why = fail("file open error");
+    return retry ? kRetryNamed : why;
   }
   if (close(fd) != 0) {
     fd = reader;
