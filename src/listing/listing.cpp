@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "driver.h"
 #include "listing.h"
@@ -47,21 +49,51 @@ char** sort_names(NameNode* first, int count) {
   return texts;
 }
 
+// Adds the documents found only in compressed form behind the entry list;
+// one stored both ways, or compressed in two formats, is listed once.
+static int add_compressed(NameNode** last, NameNode* first,
+                          const std::vector<std::string>& compressed) {
+  if (compressed.empty()) return 0;
+  std::unordered_set<std::string> entries;
+  for (NameNode* node = first; node; node = node->next) entries.insert(node->text);
+  int added = 0;
+  std::vector<char> text;
+  for (const std::string& name : compressed) {
+    int length = static_cast<int>(name.size());
+    int kept = length >= suffix_len ? length - suffix_len : length;
+    text.resize(kept + 1);
+    if (!entries.insert(lower_copy(text.data(), name.c_str(), kept)).second) continue;
+    *last = add_name(*last, name.c_str());
+    added++;
+  }
+  return added;
+}
+
 void list_section(int number, const char* directory, const char* pattern) {
-  std::string text = std::string(directory) + path_separator + pattern;
+  std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
-  bool any = dir_first(&search, text, kSearchFiles, &name);
+  bool any = false;
   NameNode head = {nullptr, nullptr};
   NameNode* last = &head;
   int n = 0;
-  if (any) {
+  std::vector<std::string> compressed;  // names without their extension
+  if (dir_first(&search, text, kSearchFiles, &name)) {
     do {
+      size_t kept;
+      NameForm form = document_name_form(pattern, name, &kept);
+      if (form == NameForm::none) continue;
+      any = true;
       if (name[0] == '.') continue;
+      if (form == NameForm::compressed) {
+        compressed.emplace_back(name, kept);
+        continue;
+      }
       last = add_name(last, name);
       n++;
     } while (dir_next(&search, &name));
   }
+  n += add_compressed(&last, head.next, compressed);
 
   if (any || verbose_mode) {
     if (short_headers)

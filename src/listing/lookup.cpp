@@ -21,25 +21,69 @@ const char* probe_section(const char* directory, const char* pattern) {
   return found(directory, name);
 }
 
+// A file that a probe may yield, and the document name it stands for.
+struct Candidate {
+  std::string name;
+  std::string entry;  // the name without a compression extension
+  bool plain = false;
+};
+
+static bool same_entry(const std::string& a, const char* b, size_t length) {
+  if (a.size() != length) return false;
+  for (size_t i = 0; i < length; i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Whether the name should take the place of the candidate held: the first
+// one found, or the plain form of the document held in compressed form.
+static bool replaces(const Candidate& held, const char* name, size_t kept, bool plain) {
+  if (held.name.empty()) return true;
+  return plain && !held.plain && same_entry(held.entry, name, kept);
+}
+
+static void take(Candidate* held, const char* name, size_t kept, bool plain) {
+  held->name = name;
+  held->entry.assign(name, kept);
+  held->plain = plain;
+}
+
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix) {
   // Every name that matches the exact pattern matches the prefix pattern
-  // too, so one pass answers both probes: the first exact match in
-  // directory order, else the first prefix match. Only "*.*", which matches
-  // every name, breaks that rule.
+  // too, so one pass answers both probes: an exact match if any, else the
+  // first prefix match in directory order; in each, a document stored as it
+  // stands wins over its compressed form. Only "*.*", which matches every
+  // name, breaks that rule.
   if (std::string(exact) == "*.*") {
     const char* path = probe_section(directory, exact);
     return path ? path : probe_section(directory, prefix);
   }
   DirSearch search;
   const char* name;
-  std::string text = std::string(directory) + path_separator + prefix;
+  std::string text = std::string(directory) + path_separator + document_search_pattern(prefix);
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  std::string first = name;
+  Candidate exact_match, prefix_match;
   do {
-    if (dir_pattern_match(exact, name)) return found(directory, name);
+    size_t kept;
+    NameForm form = document_name_form(exact, name, &kept);
+    if (form == NameForm::plain) return found(directory, name);
+    if (form == NameForm::compressed) {
+      if (exact_match.name.empty()) take(&exact_match, name, kept, false);
+      continue;
+    }
+    form = document_name_form(prefix, name, &kept);
+    bool plain = form == NameForm::plain;
+    if (form != NameForm::none && replaces(prefix_match, name, kept, plain))
+      take(&prefix_match, name, kept, plain);
   } while (dir_next(&search, &name));
-  return found(directory, first.c_str());
+  if (!exact_match.name.empty()) return found(directory, exact_match.name.c_str());
+  if (!prefix_match.name.empty()) return found(directory, prefix_match.name.c_str());
+  return nullptr;
 }
 
 const char* find_document(char** sections, int count, const char* suffix,

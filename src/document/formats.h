@@ -1,0 +1,30 @@
+// The per-format decoders behind the decompression front end.
+#ifndef HVIEW_DOCUMENT_FORMATS_H
+#define HVIEW_DOCUMENT_FORMATS_H
+
+#include <cstddef>
+
+/// One format's streaming decoder. `decode` keeps the contract of the front
+/// end's decode(); `open` returns null when the library cannot start one.
+struct FormatDecoder {
+  void* (*open)();
+  long (*decode)(void* state, const unsigned char** input, size_t* input_size, bool end,
+                 char* out, size_t out_size);
+  void (*close)(void* state);
+};
+
+/// The most memory a decoder may take for its window or dictionary. Every
+/// common setting fits (xz -9 takes 65 MiB); a stream that asks for more is
+/// treated as corrupt rather than allowed to take what it wants.
+constexpr size_t kDecoderMemory = size_t(128) << 20;
+
+/// The largest piece handed to a library in one call: their counts are
+/// 32-bit on some systems.
+constexpr size_t kLibraryChunk = size_t(1) << 30;
+
+extern const FormatDecoder gzip_decoder;
+extern const FormatDecoder xz_decoder;
+extern const FormatDecoder bzip2_decoder;
+extern const FormatDecoder zstd_decoder;
+
+#endif  // HVIEW_DOCUMENT_FORMATS_H
