@@ -39,6 +39,21 @@ int wait_key();
 /// holds a "/". Returns only when the program could not be started.
 void run_in_place(const std::vector<std::string>& argv);
 
+/// A new file in memory, open for writing and left open for the programs hview
+/// starts, which can open it by `*path`. Returns -1 where the system has none.
+int open_memory_file(const char* name, std::string* path);
+
+/// A new file that only this user can read and write, in the temporary
+/// directory (TMPDIR, else the system's), open for writing; -1 on failure.
+int open_private_file(std::string* path);
+
+/// Runs the program `argv[0]` (found as run_in_place finds it), waits for it
+/// and then removes the file `path`, also when hview is ended by a hang-up or
+/// termination meanwhile; keyboard interrupts stop the program, not hview.
+/// Returns the program's exit status (128 + the signal's number when a signal
+/// ended it), or -1 when it could not start; the file is removed either way.
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path);
+
 /// The path of the running program's file: `argv0` when it holds a "/",
 /// otherwise what the system reports for the running process.
 std::string executable_path(const char* argv0);

@@ -1,6 +1,8 @@
 // Showing a document through the pager named by the template.
 #include <stdio.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -42,8 +44,10 @@ std::vector<std::string> pager_words(const char* pager_template,
 }
 
 void run_pager(const char* pager_template, const char* path) {
+  std::string temp;
+  std::string handed = pager_path(path, &temp);
   std::vector<std::string> words =
-      pager_words(pager_template, path, number_text(static_cast<uint16_t>(line_no)));
+      pager_words(pager_template, handed.c_str(), number_text(static_cast<uint16_t>(line_no)));
   if (!words.empty()) {
     if (verbose_mode) {
       fputs("Command to execute : ", stdout);
@@ -51,7 +55,12 @@ void run_pager(const char* pager_template, const char* path) {
       fputs("\n", stdout);
       verbose_pause();
     }
-    run_in_place(words);
+    if (temp.empty()) run_in_place(words);
+  }
+  // A private file is removed after the pager, so hview waits for it.
+  if (!temp.empty()) {
+    int status = run_then_remove(words, temp);
+    if (status >= 0) std::_Exit(status);
   }
   fatal(pager_template, "pager not found");
 }
