@@ -1,4 +1,5 @@
 // zstd through libzstd.
+#include <string.h>
 #include <zstd.h>
 
 #include "formats.h"
@@ -9,6 +10,9 @@ struct ZstdState {
   ZSTD_DStream* stream = nullptr;
   bool in_frame = false;  // bytes of a frame not yet ended have been given
   bool failed = false;    // corrupt: reported once the text before it is out
+  bool at_frame_start = true;  // the next bytes begin a frame
+  unsigned char magic[4];
+  size_t magic_held = 0;       // bytes of that frame's magic gathered so far
 };
 
 void* zstd_open() {
@@ -25,6 +29,39 @@ void* zstd_open() {
   return z;
 }
 
+// Only frames of the current format and skippable frames are text: the
+// library would also take the frames of its old versions, whose decoders
+// answer differently depending on how the input is cut up.
+bool frame_magic(const unsigned char* m) {
+  unsigned value = m[0] | m[1] << 8 | m[2] << 16 | static_cast<unsigned>(m[3]) << 24;
+  return value == ZSTD_MAGICNUMBER ||
+         (value & ZSTD_MAGIC_SKIPPABLE_MASK) == ZSTD_MAGIC_SKIPPABLE_START;
+}
+
+// Gathers the next frame's magic from the input and checks it; true when the
+// frame may go on to the library.
+bool gather_magic(ZstdState* z, const unsigned char** input, size_t* input_size,
+                  ZSTD_outBuffer* o) {
+  while (z->magic_held < 4 && *input_size > 0) {
+    z->magic[z->magic_held++] = **input;
+    ++*input;
+    --*input_size;
+  }
+  if (z->magic_held < 4) return false;
+  if (!frame_magic(z->magic)) {
+    z->failed = true;
+    return false;
+  }
+  ZSTD_inBuffer held = {z->magic, 4, 0};
+  size_t ret = ZSTD_decompressStream(z->stream, o, &held);
+  if (ZSTD_isError(ret) || held.pos != 4) {
+    z->failed = true;
+    return false;
+  }
+  z->magic_held = 0;
+  return true;
+}
+
 long zstd_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
                  char* out, size_t out_size) {
   ZstdState* z = static_cast<ZstdState*>(state);
@@ -33,6 +70,15 @@ long zstd_decode(void* state, const unsigned char** input, size_t* input_size, b
   while (o.pos < o.size) {
     if (*input_size == 0 && !z->in_frame) break;
     // Frames one after another (and skippable frames) decode as one text.
+    if (z->at_frame_start) {
+      if (*input_size == 0) break;
+      z->in_frame = true;
+      if (!gather_magic(z, input, input_size, &o)) {
+        if (z->failed) break;
+        continue;
+      }
+      z->at_frame_start = false;
+    }
     ZSTD_inBuffer i = {*input, *input_size, 0};
     size_t before = o.pos;
     size_t ret = ZSTD_decompressStream(z->stream, &o, &i);
@@ -43,6 +89,7 @@ long zstd_decode(void* state, const unsigned char** input, size_t* input_size, b
       break;
     }
     z->in_frame = ret != 0;
+    z->at_frame_start = ret == 0;
     if (i.pos == 0 && o.pos == before) {
       z->failed = *input_size > 0;
       break;
