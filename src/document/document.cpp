@@ -29,23 +29,21 @@ ssize_t read_some(int fd, void* buffer, size_t size) {
   }
 }
 
-// The file's first bytes, without moving its position where it has one. A
-// pipe's are read for good and kept in `reading` instead.
+// The file's first bytes. The file is set back to its start where it can
+// be; a pipe's bytes are kept in `reading` instead, to be handed out first.
 size_t read_head(int fd, unsigned char* head, Reading** reading) {
-  ssize_t n;
-  do n = pread(fd, head, kMagicLength, 0);
-  while (n < 0 && errno == EINTR);
-  if (n >= 0) return static_cast<size_t>(n);
-  if (errno != ESPIPE) return 0;  // the reads of the text will fail in turn
-  Reading* r = new Reading;
-  while (r->left < kMagicLength) {
-    n = read_some(fd, r->input + r->left, kMagicLength - r->left);
+  size_t length = 0;
+  while (length < kMagicLength) {
+    ssize_t n = read_some(fd, head + length, kMagicLength - length);
     if (n <= 0) break;
-    r->left += static_cast<size_t>(n);
+    length += static_cast<size_t>(n);
   }
+  if (lseek(fd, 0, SEEK_SET) == 0) return length;
+  Reading* r = new Reading;
+  for (size_t i = 0; i < length; i++) r->input[i] = head[i];
+  r->left = length;
   *reading = r;
-  for (size_t i = 0; i < r->left; i++) head[i] = r->input[i];
-  return r->left;
+  return length;
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ void run_in_place(const std::vector<std::string>& argv) {
 int open_memory_file(const char* name, std::string* path) {
   // No MFD_CLOEXEC: the pager started in place of hview reads the text
   // through this descriptor.
-  int fd = memfd_create(name, 0);
+  // The name only labels the file for tools that list open files; it is
+  // cut to stay inside the system's limit.
+  int fd = memfd_create(std::string(name).substr(0, 200).c_str(), 0);
   if (fd < 0) return -1;
   *path = "/dev/fd/" + std::to_string(fd);
   // Without /dev/fd (no /proc) the pager could not open it.
