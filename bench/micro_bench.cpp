@@ -47,7 +47,7 @@ void BM_SortAndColumns(benchmark::State& state) {
   dup2(open("/dev/null", O_WRONLY), 1);
   open_xprintf();
   suffix_len = 4;
-  index_format = "%c%-9s";
+  index_format = "%c%-*s";
   index_last_format = "%c%s\n";
   for (auto _ : state) {
     state.PauseTiming();
@@ -56,7 +56,7 @@ void BM_SortAndColumns(benchmark::State& state) {
     for (const std::string& f : files) last = add_name(last, f.c_str());
     state.ResumeTiming();
     char** texts = sort_names(head.next, n);
-    print_columns(texts, n);
+    print_columns(texts, column_layout(texts, n, 0));
     xflush();
     free(texts);
   }

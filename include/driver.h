@@ -11,6 +11,9 @@ extern bool list_mode;
 extern bool verbose_mode;
 extern int16_t line_no;
 extern bool stdout_is_tty;
+// The width a listing is fitted to on a terminal; 0 when standard output is
+// not a terminal.
+extern int screen_width;
 extern bool short_headers;
 // Wider than the 16-bit numbers of the command line, so that no section and
 // no suffix length is ever cut short.

@@ -6,15 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "column_layout.h"
 #include "sections.h"
 
 /// The path of the document's file, or null. Section 0 searches all.
 const char* find_document(char** sections, int count, const char* suffix,
                           int16_t section, const char* name);
-/// The first file of `directory` matching `pattern`, or null.
+/// The file of `directory` matching `pattern` that the listing shows first,
+/// or null.
 const char* probe_section(const char* directory, const char* pattern);
-/// One pass over `directory`: the first file matching `exact` if any, else
-/// the first matching `prefix` (which every exact match also matches).
+/// One pass over `directory`: of the files matching `exact` if any, else of
+/// those matching `prefix` (which every exact match also matches), the one
+/// that the listing shows first.
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix);
 
@@ -29,13 +32,16 @@ std::string document_search_pattern(const char* pattern);
 
 /// Lists one section (section > 0) or all of them.
 void list_sections(char** sections, int16_t section, const char* pattern);
-void list_section(int number, const char* directory, const char* pattern);
+/// Lists one section; returns how many entries it listed.
+int list_section(int number, const char* directory, const char* pattern);
+/// How many bytes of a found file name make its entry (the suffix taken off).
+int entry_length(const char* file_name);
 NameNode* add_name(NameNode* last, const char* file_name);
 char* lower_copy(char* dest, const char* src, int count);
 /// The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count);
-/// Writes sorted entries in up to eight columns that run down the rows.
-void print_columns(char** texts, int count);
+/// Writes sorted entries in the layout's columns, which run down the rows.
+void print_columns(char** texts, const ColumnLayout& layout);
 
 /// The buffered console output in front of standard output's handle.
 void open_xprintf();

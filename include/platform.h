@@ -22,11 +22,22 @@ const char* env_lookup(const char* name);
 
 /// True when standard output is a terminal.
 bool stdout_is_terminal();
+/// True when standard error is a terminal.
+bool stderr_is_terminal();
+/// The width in columns of the terminal on standard output; 0 when it is
+/// not a terminal or does not say.
+int stdout_columns();
 
+/// True when something exists at the path, whatever its kind or access.
+bool path_exists(const char* path);
 /// True when the path exists and can be read.
 bool access_read(const char* path);
 /// True when the path exists and can be read and written.
 bool access_read_write(const char* path);
+
+/// True when the file is one the system's package manager owns and may put
+/// back (POSIX: its real path is in /usr/bin and root owns it).
+bool owned_by_package(const char* path);
 
 /// Chooses the buffering of the standard output stream for bulk output.
 void tune_stdout();

@@ -134,7 +134,7 @@ TEST(Compressed, SuffixEmptyOrItselfCompressed) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {"doc", "", {"-l"}, kBanner + "\n[SECTION 1: doc (3)]\nChangelog.debianNews      Readme\n"},
+      {"doc", "", {"-l"}, kBanner + "\n[SECTION 1: doc (3)]\nChangelog.debian News      Readme\n"},
       {"doc", "", {"changelog.debian"}, "changes\n"},
       {"doc", "", {"news"}, "news, plain\n"},
       {"doc", "", {"news.gz"}, "news\n"},

@@ -194,7 +194,10 @@ static bool read_until(int master, const std::string& text, std::string* out,
 
 static Result run_on_terminal(const Invocation& r) {
   int master;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  struct winsize size = {};
+  size.ws_row = 24;
+  size.ws_col = r.columns;
+  pid_t pid = forkpty(&master, nullptr, nullptr, r.columns ? &size : nullptr);
   if (pid < 0) throw std::runtime_error("forkpty");
   if (pid == 0) {
     struct termios t;

@@ -32,6 +32,7 @@ struct Invocation {
   std::string cwd;             // the working directory, if not the test's
   std::string input;           // standard input (a pipe, closed after it)
   bool pty = false;            // standard input, output and error on a terminal
+  unsigned short columns = 0;  // the terminal's width (0: it reports none)
   /// On a terminal: wait for a text to appear, then type an answer.
   struct Step {
     std::string expect;

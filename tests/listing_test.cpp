@@ -1,6 +1,9 @@
 // The listing, byte for byte, to a file and on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "harness.h"
@@ -90,7 +93,7 @@ TEST(Listing, NamesLettersAndHeaders) {
   t.write("dots/.B.DOC");
   t.mkdir("empty");
   std::string names =
-      "1st       2nd       _under    Apple     apricot   Banana    Longername1longername2\n";
+      "1st       2nd       _under    Apple     apricot   Banana    Longername1 longername2\n";
   const struct {
     std::string path;
     std::vector<std::string> args;
@@ -147,6 +150,197 @@ TEST(Listing, HighlightedOnATerminal) {
   for (const char* n : {"a", "b", "c", "d", "e", "f", "g", "h"}) u.write(std::string("s/") + n + ".DOC");
   r = list(u, "s", {"-l"}, true);
   EXPECT_NE(r.out.find("\033[7;33mG\033[0m         \033[7;33mH\033[0m\n"), std::string::npos) << r.out;
+}
+
+// Runs "hview -l" on a terminal of `columns` (0: one that reports no width).
+Result on_terminal(const TempDir& t, const std::string& path, unsigned short columns,
+                   const std::map<std::string, std::string>& env = {{"NO_COLOR", "1"}}) {
+  Invocation r;
+  r.cwd = t.path;
+  r.env["HLPPATH"] = path;
+  r.env["HLPPAGER"] = "more";
+  for (const auto& [k, v] : env) r.env[k] = v;
+  r.args = {"-l"};
+  r.pty = true;
+  r.columns = columns;
+  return run(r);
+}
+
+TEST(Listing, LongNamesToAPipeNeverTouch) {
+  TempDir t;
+  fill(t, "s", 14, "document-");
+  for (const char* n : {"a", "a-very-long-name-that-is-wider-than-the-terminal", "b", "c"})
+    t.write(std::string("w/") + n + ".DOC");
+  // The fixed layout of up to eight columns, each cell followed by a blank.
+  EXPECT_EQ(list(t, "s").out, kBanner + "\n[SECTION 1: s (14)]\n"
+                                        "Document-00 document-02 document-04 document-06 "
+                                        "document-08 document-10 document-12\n"
+                                        "document-01 document-03 document-05 document-07 "
+                                        "document-09 document-11 document-13\n");
+  EXPECT_EQ(list(t, "w").out,
+            kBanner + "\n[SECTION 1: w (4)]\n"
+                      "A         a-very-long-name-that-is-wider-than-the-terminal B         C\n");
+}
+
+TEST(Listing, LongNamesFitTheTerminal) {
+  TempDir t;
+  fill(t, "s", 14, "document-");
+  fill(t, "short", 20);
+  for (const char* n : {"a", "a-very-long-name-that-is-wider-than-the-terminal", "b", "c"})
+    t.write(std::string("w/") + n + ".DOC");
+  const std::string head = kBanner + "\n[SECTION 1: s (14)]\n";
+  const std::string at80 = head +
+                           "Document-00  document-03  document-06  document-09  document-12\n"
+                           "document-01  document-04  document-07  document-10  document-13\n"
+                           "document-02  document-05  document-08  document-11\n";
+  const std::string at120 = head +
+                            "Document-00  document-02  document-04  document-06  document-08  "
+                            "document-10  document-12\n"
+                            "document-01  document-03  document-05  document-07  document-09  "
+                            "document-11  document-13\n";
+  const std::string at40 = head +
+                           "Document-00  document-05  document-10\n"
+                           "document-01  document-06  document-11\n"
+                           "document-02  document-07  document-12\n"
+                           "document-03  document-08  document-13\n"
+                           "document-04  document-09\n";
+  const struct {
+    std::string path;
+    unsigned short columns;
+    std::map<std::string, std::string> env;
+    std::string out;
+  } cases[] = {
+      {"s", 80, {{"NO_COLOR", "1"}}, at80},
+      {"s", 0, {{"NO_COLOR", "1"}}, at80},  // no width known: 80
+      {"s", 120, {{"NO_COLOR", "1"}}, at120},
+      {"s", 40, {{"NO_COLOR", "1"}}, at40},
+      // COLUMNS overrides the terminal's width; one that is no width does not.
+      {"s", 80, {{"NO_COLOR", "1"}, {"COLUMNS", "120"}}, at120},
+      {"s", 120, {{"NO_COLOR", "1"}, {"COLUMNS", "40"}}, at40},
+      {"s", 40, {{"NO_COLOR", "1"}, {"COLUMNS", "0"}}, at40},
+      {"s", 40, {{"NO_COLOR", "1"}, {"COLUMNS", "wide"}}, at40},
+      // Short names on a terminal narrower than 80.
+      {"short", 40, {{"NO_COLOR", "1"}},
+       kBanner + "\n[SECTION 1: short (20)]\n"
+                 "N00  n03  n06  n09  n12  n15  n18\n"
+                 "n01  n04  n07  n10  n13  n16  n19\n"
+                 "n02  n05  n08  n11  n14  n17\n"},
+      // A name wider than the terminal has a row of its own, uncut.
+      {"w", 40, {{"NO_COLOR", "1"}},
+       kBanner + "\n[SECTION 1: w (4)]\n"
+                 "A\na-very-long-name-that-is-wider-than-the-terminal\nB  C\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = on_terminal(t, c.path, c.columns, c.env);
+    EXPECT_EQ(r.out, c.out) << c.path << " on " << c.columns << " columns"
+                            << (c.env.count("COLUMNS") ? ", COLUMNS=" + c.env.at("COLUMNS") : "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(Listing, FittedColumnsAreAsWideAsTheirLongestName) {
+  TempDir t;
+  for (const char* n : {"alpha", "apple-pie-recipe", "banana", "cherry-blossom", "date",
+                        "elderberry", "fig"})
+    t.write(std::string("s/") + n + ".DOC");
+  // The highlight takes no room: each column is its longest name and two blanks.
+  EXPECT_EQ(on_terminal(t, "s", 80, {}).out,
+            kBanner + "\n[SECTION 1: s (7)]\n"
+                      "\033[7;33mA\033[0mlpha  apple-pie-recipe  \033[7;33mB\033[0manana  "
+                      "\033[7;33mC\033[0mherry-blossom  \033[7;33mD\033[0mate  "
+                      "\033[7;33mE\033[0mlderberry  \033[7;33mF\033[0mig\n");
+  EXPECT_EQ(on_terminal(t, "s", 40).out,
+            kBanner + "\n[SECTION 1: s (7)]\n"
+                      "Alpha             Cherry-blossom  Fig\n"
+                      "apple-pie-recipe  Date\n"
+                      "Banana            Elderberry\n");
+}
+
+TEST(Listing, EightThreeNamesKeepTheFixedLayoutOnAnyWideTerminal) {
+  TempDir t;
+  fill(t, "s", 20);
+  const std::string body = kBanner + "\n[SECTION 1: s (20)]\n"
+                           "N00       n03       n06       n09       n12       n15       n18\n"
+                           "n01       n04       n07       n10       n13       n16       n19\n"
+                           "n02       n05       n08       n11       n14       n17       \n";
+  for (unsigned short columns : {80, 120, 250}) {
+    EXPECT_EQ(on_terminal(t, "s", columns).out, body) << columns;
+    EXPECT_EQ(on_terminal(t, "s", 40, {{"NO_COLOR", "1"}, {"COLUMNS", std::to_string(columns)}}).out,
+              body) << columns;
+  }
+}
+
+TEST(Listing, NoHighlightWhereColourIsUnwanted) {
+  TempDir t;
+  t.write("s/apple.DOC");
+  t.write("s/banana.DOC");
+  const std::string plain = kBanner + "\n[SECTION 1: s (2)]\nApple     Banana\n";
+  const std::string colour =
+      kBanner + "\n[SECTION 1: s (2)]\n\033[7;33mA\033[0mpple     \033[7;33mB\033[0manana\n";
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string out;
+  } cases[] = {
+      {{}, colour},
+      {{{"NO_COLOR", "1"}}, plain},
+      {{{"NO_COLOR", "yes please"}}, plain},
+      {{{"NO_COLOR", ""}}, colour},  // set but empty: not asked for
+      {{{"TERM", "dumb"}}, plain},
+      {{{"TERM", "xterm"}}, colour},
+      {{{"TERM", "dumber"}}, colour},
+  };
+  for (const auto& c : cases) {
+    std::string what;
+    for (const auto& [k, v] : c.env) what += k + "=" + v;
+    EXPECT_EQ(on_terminal(t, "s", 80, c.env).out, c.out) << what;
+  }
+}
+
+TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
+  TempDir t;
+  t.write("s/apple.DOC");
+  t.write("dots/.hidden.DOC");
+  t.mkdir("empty");
+  const struct {
+    std::string path;
+    std::vector<std::string> args;
+    std::string note;
+  } cases[] = {
+      {"s", {"-l", "nosuch"}, "nosuch*.DOC : no document matched\n"},
+      {"empty;dots", {"-l"}, "*.DOC : no document matched\n"},
+      {"missing;s;gone/deeper", {"-l", "zz"},
+       "zz*.DOC : no document matched\nmissing : directory not found\n"
+       "gone/deeper : directory not found\n"},
+      {"missing;s", {"-l", "2", "zz"}, "zz*.DOC : no document matched\n"},  // only section 2
+      {"s", {"-l", "ap"}, ""},
+      {"s", {"-l", "ap\033]0;x\a"}, "ap?]0;x?*.DOC : no document matched\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = c.path;
+    r.env["HLPPAGER"] = "more";
+    r.args = c.args;
+    // Standard output to a pipe: the note goes to standard error alone,
+    // and only when that is a terminal.
+    Result piped = run(r);
+    EXPECT_EQ(piped.err, "") << c.path;
+    EXPECT_EQ(piped.status, 0);
+    r.pty = true;
+    r.in_child = [] { dup2(open("/dev/null", O_WRONLY), 1); };
+    Result shown = run(r);
+    EXPECT_EQ(shown.out, c.note) << c.path << " " << c.args.back();
+    EXPECT_EQ(shown.status, 0);
+    // Standard output is the same either way.
+    r.in_child = nullptr;
+    r.pty = false;
+    Invocation to_file = r;
+    to_file.pty = true;
+    std::string out = t / "out";
+    to_file.in_child = [out] { dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); };
+    run(to_file);
+    EXPECT_EQ(read_file(out), piped.out) << c.path;
+  }
 }
 
 TEST(Listing, BannerAndReportsComeBeforeTheListingOnAPipe) {

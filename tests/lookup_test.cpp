@@ -53,6 +53,42 @@ TEST(Lookup, WhichFileIsShown) {
   }
 }
 
+TEST(Lookup, TheMatchTheListingShowsFirst) {
+  // Created in and against their sorted order, so that no order in which a
+  // directory yields its names can make the first one the right one by
+  // chance.
+  TempDir t;
+  for (const char* n : {"apt-get", "appres", "apropos"}) t.write(std::string("down/") + n + ".DOC", n);
+  for (const char* n : {"appres", "apropos", "apt-get"}) t.write(std::string("up/") + n + ".DOC", n);
+  // Entry texts, not file names, decide: "Ab" lists before "aC".
+  for (const char* n : {"aC", "Ab"}) t.write(std::string("case/") + n + ".DOC", n);
+  // The suffix is off: "a" lists before "a-b", though "a-b.DOC" < "a.DOC".
+  for (const char* n : {"a-b", "a"}) t.write(std::string("suffix/") + n + ".DOC", n);
+  // Exact matches that differ only in case: the smaller name, either way round.
+  for (const char* n : {"ls", "LS", "lsx"}) t.write(std::string("exact1/") + n + ".DOC", n);
+  for (const char* n : {"LS", "ls", "lsa"}) t.write(std::string("exact2/") + n + ".DOC", n);
+  const struct {
+    std::string path;
+    std::string name;
+    std::string out;
+  } cases[] = {
+      {"down", "ap", "appres"},  {"up", "ap", "appres"},   {"down", "apt", "apt-get"},
+      {"case", "a", "Ab"},       {"suffix", "a-", "a-b"},  {"suffix", "a*", "a"},
+      {"exact1", "ls", "LS"},    {"exact2", "ls", "LS"},   {"exact1", "LS", "LS"},
+      {"exact2", "l", "LS"},
+  };
+  for (const auto& c : cases) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = c.path;
+    r.env["HLPPAGER"] = "more";
+    r.args = {c.name};
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.path << " " << c.name;
+    EXPECT_EQ(out.status, 0);
+  }
+}
+
 TEST(Lookup, NameOfNoDocument) {
   TempDir t;
   t.write("one/A.DOC");

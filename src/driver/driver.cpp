@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "column_layout.h"
 #include "display.h"
 #include "driver.h"
 #include "listing.h"
@@ -16,6 +17,7 @@ bool list_mode;
 bool verbose_mode;
 int16_t line_no = 1;
 bool stdout_is_tty;
+int screen_width;
 bool short_headers;
 int section_count;
 int suffix_len;
@@ -41,6 +43,7 @@ void hview_main(int argc, char** argv) {
   const char* name;
   int16_t section = parse_args(argc, argv, &name);
   stdout_is_tty = stdout_is_terminal();
+  if (stdout_is_tty) screen_width = listing_width();
 
   const char* path_text = resolve_section_path();
   char** sections;

@@ -1,4 +1,5 @@
 // The listing of the documents of the sections, in sorted columns.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "column_layout.h"
 #include "driver.h"
 #include "listing.h"
 #include "platform.h"
@@ -20,11 +22,15 @@ char* lower_copy(char* dest, const char* src, int count) {
   return dest;
 }
 
-NameNode* add_name(NameNode* last, const char* file_name) {
+int entry_length(const char* file_name) {
   int length = static_cast<int>(strlen(file_name));
   // A name shorter than the suffix (the pattern "*.*" takes every name) has
   // no suffix to take off: its entry is the whole name.
-  int kept = length >= suffix_len ? length - suffix_len : length;
+  return length >= suffix_len ? length - suffix_len : length;
+}
+
+NameNode* add_name(NameNode* last, const char* file_name) {
+  int kept = entry_length(file_name);
   NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
   node->next = nullptr;
   node->text = lower_copy(static_cast<char*>(xmalloc(kept + 1)), file_name, kept);
@@ -59,8 +65,7 @@ static int add_compressed(NameNode** last, NameNode* first,
   int added = 0;
   std::vector<char> text;
   for (const std::string& name : compressed) {
-    int length = static_cast<int>(name.size());
-    int kept = length >= suffix_len ? length - suffix_len : length;
+    int kept = entry_length(name.c_str());
     text.resize(kept + 1);
     if (!entries.insert(lower_copy(text.data(), name.c_str(), kept)).second) continue;
     *last = add_name(*last, name.c_str());
@@ -69,7 +74,7 @@ static int add_compressed(NameNode** last, NameNode* first,
   return added;
 }
 
-void list_section(int number, const char* directory, const char* pattern) {
+int list_section(int number, const char* directory, const char* pattern) {
   std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
@@ -103,39 +108,70 @@ void list_section(int number, const char* directory, const char* pattern) {
   }
   if (n == 0) {
     xflush();
-    return;
+    return 0;
   }
 
   char** texts = sort_names(head.next, n);
-  print_columns(texts, n);
+  print_columns(texts, column_layout(texts, n, screen_width));
   xflush();
   free(texts);
+  return n;
 }
 
-void print_columns(char** texts, int n) {
-  int rows = (n + 7) / 8;
-  int columns = (n + rows - 1) / rows;
-  for (int r = 0; r < rows; r++) {
-    for (int c = 1; c <= columns; c++) {
-      int i = r + (c - 1) * rows;
-      if (i >= n) {
-        xputs("\n");
-        break;
+// Writes one cell of `length` bytes: its text, padded to `field` columns, or
+// ending the line. Plain cells, nearly all of a large section, are copied
+// without formatting.
+static void write_cell(const char* cell, int length, int field, bool line_end) {
+  static const char kBlanks[] = "                ";
+  static const int kMostBlanks = sizeof kBlanks - 1;
+  if (cell[0] >= 'A' && cell[0] <= 'Z') {
+    if (line_end)
+      xprintf(index_last_format, cell[0], cell + 1);
+    else
+      xprintf(index_format, cell[0], field - 1, cell + 1);
+    return;
+  }
+  xputs(cell);
+  if (line_end) {
+    xputs("\n");
+    return;
+  }
+  for (int blanks = field - length; blanks > 0; blanks -= kMostBlanks)
+    xputs(kBlanks + kMostBlanks - std::min(blanks, kMostBlanks));
+}
+
+void print_columns(char** texts, const ColumnLayout& layout) {
+  for (const ColumnBlock& block : layout.blocks) {
+    for (int r = 0; r < block.rows; r++) {
+      for (int c = 0; c < block.columns; c++) {
+        int k = r + c * block.rows;
+        if (k >= block.count) {
+          xputs("\n");
+          break;
+        }
+        const char* cell = texts[block.first + k];
+        int length = static_cast<int>(strlen(cell));
+        bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
+        write_cell(cell, length, std::max(block.widths[c], length + 1), line_end);
+        if (line_end) break;
       }
-      const char* cell = texts[i];
-      bool last_column = c == columns;
-      if (cell[0] >= 'A' && cell[0] <= 'Z')
-        xprintf(last_column ? index_last_format : index_format, cell[0], cell + 1);
-      else
-        xprintf(last_column ? "%s\n" : "%-10s", cell);
     }
   }
 }
 
+// Said on a terminal only, where a user reads it: the listing's own output
+// stays as it is, whatever reads it.
+static void note_nothing_listed(char** sections, int first, int last, const char* pattern) {
+  fprintf(stderr, "%s : no document matched\n", terminal_safe(pattern).c_str());
+  for (int i = first; i <= last; i++)
+    if (!path_exists(sections[i - 1]))
+      fprintf(stderr, "%s : directory not found\n", terminal_safe(sections[i - 1]).c_str());
+}
+
 void list_sections(char** sections, int16_t section, const char* pattern) {
-  if (section > 0) {
-    list_section(section, sections[section - 1], pattern);
-    return;
-  }
-  for (int i = 1; i <= section_count; i++) list_section(i, sections[i - 1], pattern);
+  int first = section > 0 ? section : 1;
+  int last = section > 0 ? section : section_count;
+  int listed = 0;
+  for (int i = first; i <= last; i++) listed += list_section(i, sections[i - 1], pattern);
+  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
 }

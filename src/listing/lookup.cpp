@@ -1,8 +1,11 @@
 // Finding a document's file through the sections.
+#include <string.h>
+
 #include <string>
 
 #include "listing.h"
 #include "platform.h"
+#include "sections.h"
 
 static std::string found_path;
 
@@ -13,52 +16,52 @@ static const char* found(const char* directory, const char* name) {
   return found_path.c_str();
 }
 
+// Of the names offered, the one that the listing shows first: the smallest
+// entry text; among equal entry texts the document stored as it stands
+// before its compressed form, then the smallest name (names that differ
+// only in letter case), so that the choice never rests on the order in
+// which the directory yields its names. `kept` is the length of the name
+// without its compression extension.
+struct FirstListed {
+  std::string name;
+  std::string entry;
+  bool plain = false;
+  bool any = false;
+
+  void offer(const char* candidate, size_t kept, bool plain_form) {
+    std::string bare(candidate, kept);
+    int length = entry_length(bare.c_str());
+    std::string text(length, '\0');
+    lower_copy(&text[0], bare.c_str(), length);
+    int order = any ? compare_names(text.c_str(), entry.c_str()) : -1;
+    if (order == 0 && plain_form != plain) order = plain_form ? -1 : 1;
+    if (order < 0 || (order == 0 && compare_names(candidate, name.c_str()) < 0)) {
+      name = candidate;
+      entry = text;
+      plain = plain_form;
+      any = true;
+    }
+  }
+  void offer(const char* candidate) { offer(candidate, strlen(candidate), true); }
+};
+
 const char* probe_section(const char* directory, const char* pattern) {
   DirSearch search;
   const char* name;
   std::string text = std::string(directory) + path_separator + pattern;
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  return found(directory, name);
-}
-
-// A file that a probe may yield, and the document name it stands for.
-struct Candidate {
-  std::string name;
-  std::string entry;  // the name without a compression extension
-  bool plain = false;
-};
-
-static bool same_entry(const std::string& a, const char* b, size_t length) {
-  if (a.size() != length) return false;
-  for (size_t i = 0; i < length; i++) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// Whether the name should take the place of the candidate held: the first
-// one found, or the plain form of the document held in compressed form.
-static bool replaces(const Candidate& held, const char* name, size_t kept, bool plain) {
-  if (held.name.empty()) return true;
-  return plain && !held.plain && same_entry(held.entry, name, kept);
-}
-
-static void take(Candidate* held, const char* name, size_t kept, bool plain) {
-  held->name = name;
-  held->entry.assign(name, kept);
-  held->plain = plain;
+  FirstListed first;
+  do first.offer(name);
+  while (dir_next(&search, &name));
+  return found(directory, first.name.c_str());
 }
 
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix) {
   // Every name that matches the exact pattern matches the prefix pattern
-  // too, so one pass answers both probes: an exact match if any, else the
-  // first prefix match in directory order; in each, a document stored as it
-  // stands wins over its compressed form. Only "*.*", which matches every
-  // name, breaks that rule.
+  // too, so one pass answers both probes, for documents stored as they
+  // stand and compressed alike. Only "*.*", which matches every name,
+  // breaks that rule.
   if (std::string(exact) == "*.*") {
     const char* path = probe_section(directory, exact);
     return path ? path : probe_section(directory, prefix);
@@ -67,23 +70,19 @@ const char* probe_section_pair(const char* directory, const char* exact,
   const char* name;
   std::string text = std::string(directory) + path_separator + document_search_pattern(prefix);
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  Candidate exact_match, prefix_match;
+  FirstListed first_exact, first_prefix;
   do {
     size_t kept;
     NameForm form = document_name_form(exact, name, &kept);
-    if (form == NameForm::plain) return found(directory, name);
-    if (form == NameForm::compressed) {
-      if (exact_match.name.empty()) take(&exact_match, name, kept, false);
-      continue;
+    FirstListed* first = &first_exact;
+    if (form == NameForm::none) {
+      form = document_name_form(prefix, name, &kept);
+      first = &first_prefix;
     }
-    form = document_name_form(prefix, name, &kept);
-    bool plain = form == NameForm::plain;
-    if (form != NameForm::none && replaces(prefix_match, name, kept, plain))
-      take(&prefix_match, name, kept, plain);
+    if (form != NameForm::none) first->offer(name, kept, form == NameForm::plain);
   } while (dir_next(&search, &name));
-  if (!exact_match.name.empty()) return found(directory, exact_match.name.c_str());
-  if (!prefix_match.name.empty()) return found(directory, prefix_match.name.c_str());
-  return nullptr;
+  const FirstListed& first = first_exact.any ? first_exact : first_prefix;
+  return first.any ? found(directory, first.name.c_str()) : nullptr;
 }
 
 const char* find_document(char** sections, int count, const char* suffix,

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,10 +42,30 @@ const char* env_lookup(const char* name) { return getenv(name); }
 
 bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+int stdout_columns() {
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+bool path_exists(const char* path) { return access(path, F_OK) == 0; }
+
 bool access_read(const char* path) { return access(path, R_OK) == 0; }
 
 bool access_read_write(const char* path) {
   return access(path, R_OK | W_OK) == 0;
+}
+
+bool owned_by_package(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (!real) return false;
+  struct stat st;
+  bool owned = strncmp(real, "/usr/bin/", 9) == 0 && !strchr(real + 9, '/') &&
+               stat(real, &st) == 0 && st.st_uid == 0;
+  free(real);
+  return owned;
 }
 
 void tune_stdout() {

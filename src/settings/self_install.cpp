@@ -12,9 +12,8 @@
 #include "platform.h"
 #include "settings.h"
 
-// The texts the slots are searched with, kept apart from the slots, so that
-// the mark directly followed by an id stands in the file only in a slot.
-static const char slot_mark[] = "\x11\x11";
+// The ids the slots are searched with, kept apart from the slots (see
+// slot_patch.cpp).
 static const char* const slot_ids[3] = {"ptid", "suid", "pgid"};
 
 // The dialogue, in Shift_JIS as written for the MS-DOS console, and in UTF-8
@@ -53,30 +52,6 @@ void put_repeated(int count, char c) {
   for (int i = 0; i < count; i++) putchar(c);
 }
 
-int patch_slot(char* image, size_t length, const char* id, const char* value) {
-  id = opaque(id);
-  const char* mark = opaque(slot_mark);
-  size_t n = strlen(id);
-  size_t value_length = strlen(value);
-  // The value area holds 127 bytes of text and the terminator.
-  if (value_length > 127 || length < n + 5) return -1;
-  for (size_t p = 0; p + n + 5 <= length; p++) {
-    if (image[p] != mark[0] || image[p + 1] != mark[1]) continue;
-    if (memcmp(image + p + 2, id, n) != 0) {
-      p += 2;  // the two bytes behind a mark are not examined
-      continue;
-    }
-    size_t start = p + 2 + n;
-    // A match with no slot byte before it, or without room for the value
-    // behind it, is no slot.
-    if (p == 0 || start + value_length + 1 > length) continue;
-    memcpy(image + start, value, value_length + 1);
-    image[p - 1] = static_cast<char>(value_length ? n + 3 : unset_mark);
-    return 0;
-  }
-  return -1;
-}
-
 void self_install(const char* program_path) {
   std::string path = executable_path(program_path);
   const char* file = path.c_str();
@@ -96,6 +71,9 @@ void self_install(const char* program_path) {
   for (int i = 0; i < 3; i++) printf("%s=%s\n", names[i], values[i]);
   put_repeated(70, '=');
   printf(text.announce, file);
+  if (owned_by_package(file))
+    printf("%s : owned by the package manager, which may put it back; a per-user copy "
+           "or the environment is the usual way\n", file);
   fputs(text.question, stdout);
   flush_output();
 

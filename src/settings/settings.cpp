@@ -13,7 +13,6 @@
 // in the executable where the self-install finds and rewrites them.
 __attribute__((used)) ConfigSlots config_slots = {
     SLOT('p', 't', 'i', 'd'), SLOT('s', 'u', 'i', 'd'), SLOT('p', 'g', 'i', 'd')};
-__attribute__((used)) unsigned char unset_mark = 0x7F;
 
 // The slot's value, or null when it is unset or malformed (an offset outside
 // the slot, or no terminator inside it).
@@ -77,11 +76,17 @@ void resolve_suffix_and_pager(const char** suffix, const char** pager) {
     verbose_pause();
   }
 
-  if (stdout_is_tty) {
-    index_format = "\033[7;33m%c\033[0m%-9s";
+  // index_format takes the index letter, the width left for the rest of the
+  // cell and the rest; index_last_format the letter and the rest. The highlight is left out where the user asked for no colour
+  // (NO_COLOR set and not empty) or the terminal cannot show it (TERM=dumb).
+  const char* no_color = env_lookup("NO_COLOR");
+  const char* term = env_lookup("TERM");
+  bool colour = !(no_color && *no_color) && !(term && strcmp(term, "dumb") == 0);
+  if (stdout_is_tty && colour) {
+    index_format = "\033[7;33m%c\033[0m%-*s";
     index_last_format = "\033[7;33m%c\033[0m%s\n";
   } else {
-    index_format = "%c%-9s";
+    index_format = "%c%-*s";
     index_last_format = "%c%s\n";
   }
 }
