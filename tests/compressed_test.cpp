@@ -94,12 +94,14 @@ TEST(Compressed, EachFormatBesidePlainDocuments) {
     t.write("s/PREFIXED.DOC" + ext, compress(t, f, "prefixed, compressed\n"));
     t.write("s/OTHER" + ext, compress(t, f, "no suffix\n"));
     t.write("late/LATE.DOC" + ext, compress(t, f, "late\n"));
+    t.write("late/ZZA.DOC" + ext, compress(t, f, "zza, compressed\n"));
+    t.write("late/ZZB.DOC", "zzb, plain\n");
     const struct {
       std::vector<std::string> args;
       std::string out;
     } cases[] = {
         {{"-l"}, kBanner + "\n[SECTION 1: s (7)]\nBoth      bothx     Ex        extra     "
-                           "Plain     prefixed  Zipped\n\n[SECTION 2: late (1)]\nLate\n"},
+                           "Plain     prefixed  Zipped\n\n[SECTION 2: late (3)]\nLate      Zza       zzb\n"},
         {{"-l", "b"}, kBanner + "\n[SECTION 1: s (2)]\nBoth      bothx\n"},
         {{"zipped"}, "zipped\n"},
         {{"zip"}, "zipped\n"},            // the prefix probe
@@ -108,6 +110,7 @@ TEST(Compressed, EachFormatBesidePlainDocuments) {
         {{"prefix"}, "prefixed, plain\n"},
         {{"ex"}, "ex, compressed\n"},     // an exact match before a prefix one
         {{"late"}, "late\n"},
+        {{"zz"}, "zza, compressed\n"},  // the first listed, whatever its form
         {{"2", "l"}, "late\n"},
         {{"./s/OTHER" + ext}, "no suffix\n"},  // a path, read as its text too
     };
