@@ -21,6 +21,9 @@ extern int section_count;
 extern int suffix_len;
 extern const char* index_format;
 extern const char* index_last_format;
+// The search phrase of -k, or null; -b, the names-only listing.
+extern const char* search_phrase;
+extern bool bare_mode;
 
 /// The whole run; never returns.
 [[noreturn]] void hview_main(int argc, char** argv);
@@ -50,6 +53,11 @@ const char* base_name(const char* path);
 /// `text` with each control byte (below 0x20, and 0x7F) shown as "?", so that
 /// no name or setting written to a terminal can send it a command.
 std::string terminal_safe(const char* text);
+std::string terminal_safe(const char* text, size_t length);
+
+/// True when output to the terminal may be coloured: standard output is a
+/// terminal, NO_COLOR is unset or empty, and TERM is not "dumb".
+bool colour_wanted();
 
 /// `value` as decimal text, in one static area overwritten by each call.
 const char* number_text(uint16_t value);
@@ -67,5 +75,9 @@ int16_t parse_args(int argc, char** argv, const char** name);
 
 /// Prints the banner and usage line; cuts the extension off prog_name.
 void usage();
+/// --help: the usage text, one line per option and setting; exits with 0.
+[[noreturn]] void help();
+/// --version: the banner line; exits with 0.
+[[noreturn]] void version();
 
 #endif  // HVIEW_DRIVER_H

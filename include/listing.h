@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "column_layout.h"
 #include "sections.h"
@@ -40,6 +41,28 @@ NameNode* add_name(NameNode* last, const char* file_name);
 char* lower_copy(char* dest, const char* src, int count);
 /// The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count);
+/// Marks the first text of each initial upper case; `texts` is sorted.
+void mark_index_letters(char** texts, int count);
+
+/// One document of a section: its entry text as the listing shows it, before
+/// any index letter is marked, and the name of the file it came from.
+struct SectionEntry {
+  char* text;
+  const char* file;
+};
+/// The documents of `directory` matching `pattern`, in directory order: their
+/// entry texts behind `head` and, unless `files` is null, their file names
+/// behind `files`, node for node. Returns the count. `*yielded` tells whether
+/// the search found any name at all, names the listing skips included.
+int collect_section(const char* directory, const char* pattern, NameNode* head,
+                    NameNode* files, bool* yielded);
+/// The same documents with their files, sorted by entry text (equal texts by
+/// file name).
+std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
+                                          bool* yielded);
+/// The names-only listing: "text TAB path" per document, in the listing's
+/// order; a document whose text or path holds a control byte is left out.
+void list_bare(char** sections, int16_t section, const char* pattern);
 /// Writes sorted entries in the layout's columns, which run down the rows.
 void print_columns(char** texts, const ColumnLayout& layout);
 

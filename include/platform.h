@@ -35,6 +35,9 @@ bool access_read(const char* path);
 /// True when the path exists and can be read and written.
 bool access_read_write(const char* path);
 
+/// How many processors this process may run on; at least 1.
+int processor_count();
+
 /// True when the file is one the system's package manager owns and may put
 /// back (POSIX: its real path is in /usr/bin and root owns it).
 bool owned_by_package(const char* path);

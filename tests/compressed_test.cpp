@@ -223,6 +223,24 @@ TEST(Compressed, StreamsOneAfterAnotherAreOneText) {
   }
 }
 
+TEST(Compressed, SearchedAsTheirText) {
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    std::string ext = f.extension;
+    t.write("s/A.DOC", "a needle, plain\n");
+    t.write("s/B.DOC" + ext, compress(t, f, "first line\nb needle, compressed\n"));
+    t.write("s/A.DOC" + ext, compress(t, f, "a needle, the compressed copy\n"));
+    t.write("s/BAD.DOC" + ext, compress(t, f, sample_text(2000)).substr(0, 300));
+    Result r = run(in_sections(t, "s", {"-k", "needle"}));
+    std::string found = "s/A.DOC:1:a needle, plain\ns/B.DOC" + ext + ":2:b needle, compressed\n";
+    EXPECT_EQ(r.out.substr(0, found.size()), found) << f.name << "\n" << r.out;
+    // A corrupt one is reported, as any document that cannot be read.
+    EXPECT_NE(r.err.find("s/BAD.DOC" + ext + " : file read error\n"), std::string::npos)
+        << f.name << "\n" << r.err;
+  }
+}
+
 // In the child: standard output into `wc -c`, which writes the count of
 // bytes it received to `count`.
 void stdout_counted_into(const std::string& count) {

@@ -25,6 +25,7 @@ dest=$work/dest
 DESTDIR=$dest cmake --install "$build" --prefix /opt/hview >/dev/null
 root=$dest/opt/hview
 for f in bin/hview share/man/man1/hview.1 share/bash-completion/completions/hview \
+         share/zsh/vendor-completions/_hview share/fish/vendor_completions.d/hview.fish \
          share/doc/hview/help/intro/HVIEW.DOC share/doc/hview/help/settings/HLPPAGER.DOC; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
@@ -76,8 +77,8 @@ out=$(bare "$hview")
 expected='Help file viewer Version 3.03    by KEOR
  usage: hview [[-]<section#>] [+<line#>] [-l] [name]
 
-[SECTION 1: intro (4)]
-Hview     Listing   Options   Status
+[SECTION 1: intro (5)]
+Hview     Listing   Options   Search    status
 
 [SECTION 2: settings (4)]
 Hlppager  hlppath   hlpsuff   Setup'

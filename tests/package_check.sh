@@ -12,6 +12,7 @@ fail() { echo "package_check: $*" >&2; exit 1; }
 
 dpkg-deb -c "$deb" | awk '{print $NF}' > "$work/contents"
 for f in ./usr/bin/hview ./usr/share/man/man1/hview.1.gz ./usr/share/bash-completion/completions/hview \
+         ./usr/share/zsh/vendor-completions/_hview ./usr/share/fish/vendor_completions.d/hview.fish \
          ./usr/share/doc/hview/help/intro/HVIEW.DOC ./usr/share/doc/hview/copyright \
          ./usr/share/doc/hview/changelog.Debian.gz; do
   grep -qx "$f" "$work/contents" || fail "the package lacks $f"
@@ -53,8 +54,8 @@ if [ "$(id -u)" -eq 0 ]; then
   expected='Help file viewer Version 3.03    by KEOR
  usage: hview [[-]<section#>] [+<line#>] [-l] [name]
 
-[SECTION 1: intro (4)]
-Hview     Listing   Options   Status
+[SECTION 1: intro (5)]
+Hview     Listing   Options   Search    status
 
 [SECTION 2: settings (4)]
 Hlppager  hlppath   hlpsuff   Setup'

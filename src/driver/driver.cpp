@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "listing.h"
 #include "platform.h"
+#include "search.h"
 #include "sections.h"
 #include "settings.h"
 
@@ -23,6 +24,8 @@ int section_count;
 int suffix_len;
 const char* index_format;
 const char* index_last_format;
+const char* search_phrase;
+bool bare_mode;
 
 // A private copy of argument 0, for prog_name to point into.
 static char* program_name_from(const char* argv0) {
@@ -56,9 +59,13 @@ void hview_main(int argc, char** argv) {
 
   if (section > section_count) fatal(number_text(section), "no such a section");
 
-  if (list_mode) {
+  if (list_mode || bare_mode || search_phrase) {
     std::string pattern = std::string(name ? name : "") + "*" + suffix;
-    list_sections(sections, section, pattern.c_str());
+    if (search_phrase) search_sections(sections, section, pattern.c_str(), search_phrase);
+    if (bare_mode)
+      list_bare(sections, section, pattern.c_str());
+    else
+      list_sections(sections, section, pattern.c_str());
     finish();
   }
 

@@ -41,11 +41,19 @@ const char* base_name(const char* path) {
   return base;
 }
 
-std::string terminal_safe(const char* text) {
-  std::string shown = text;
+std::string terminal_safe(const char* text) { return terminal_safe(text, strlen(text)); }
+
+std::string terminal_safe(const char* text, size_t length) {
+  std::string shown(text, length);
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return shown;
+}
+
+bool colour_wanted() {
+  const char* no_colour = env_lookup("NO_COLOR");
+  const char* term = env_lookup("TERM");
+  return stdout_is_tty && !(no_colour && *no_colour) && !(term && strcmp(term, "dumb") == 0);
 }
 
 const char* number_text(uint16_t value) {

@@ -38,57 +38,56 @@ NameNode* add_name(NameNode* last, const char* file_name) {
   return node;
 }
 
-char** sort_names(NameNode* first, int count) {
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
-  int i = 0;
-  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
-  std::sort(texts, texts + count,
-            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+void mark_index_letters(char** texts, int count) {
   char previous = 0;
-  for (i = 0; i < count; i++) {
+  for (int i = 0; i < count; i++) {
     char c = texts[i][0];
     if (c != previous) {
       previous = c;
       if (c >= 'a' && c <= 'z') texts[i][0] = c - ('a' - 'A');
     }
   }
+}
+
+char** sort_names(NameNode* first, int count) {
+  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
+  int i = 0;
+  for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
+  std::sort(texts, texts + count,
+            [](const char* a, const char* b) { return compare_names(a, b) < 0; });
+  mark_index_letters(texts, count);
   return texts;
 }
 
-// Adds the documents found only in compressed form behind the entry list;
-// one stored both ways, or compressed in two formats, is listed once.
-static int add_compressed(NameNode** last, NameNode* first,
-                          const std::vector<std::string>& compressed) {
-  if (compressed.empty()) return 0;
-  std::unordered_set<std::string> entries;
-  for (NameNode* node = first; node; node = node->next) entries.insert(node->text);
-  int added = 0;
-  std::vector<char> text;
-  for (const std::string& name : compressed) {
-    int kept = entry_length(name.c_str());
-    text.resize(kept + 1);
-    if (!entries.insert(lower_copy(text.data(), name.c_str(), kept)).second) continue;
-    *last = add_name(*last, name.c_str());
-    added++;
-  }
-  return added;
+// Appends a copy of the file name behind the last node of a file list.
+static void append_file(NameNode** last_file, const char* name) {
+  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+  node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
+  node->next = nullptr;
+  (*last_file)->next = node;
+  *last_file = node;
 }
 
-int list_section(int number, const char* directory, const char* pattern) {
+int collect_section(const char* directory, const char* pattern, NameNode* head,
+                    NameNode* files, bool* yielded) {
   std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
-  bool any = false;
-  NameNode head = {nullptr, nullptr};
-  NameNode* last = &head;
+  head->next = nullptr;
+  if (files) files->next = nullptr;
+  *yielded = false;
+  NameNode* last = head;
+  NameNode* last_file = files;
   int n = 0;
-  std::vector<std::string> compressed;  // names without their extension
+  // Documents met in compressed form: the file name and the length of the
+  // name without its compression extension.
+  std::vector<std::pair<std::string, size_t>> compressed;
   if (dir_first(&search, text, kSearchFiles, &name)) {
     do {
       size_t kept;
       NameForm form = document_name_form(pattern, name, &kept);
       if (form == NameForm::none) continue;
-      any = true;
+      *yielded = true;
       if (name[0] == '.') continue;
       if (form == NameForm::compressed) {
         compressed.emplace_back(name, kept);
@@ -96,9 +95,53 @@ int list_section(int number, const char* directory, const char* pattern) {
       }
       last = add_name(last, name);
       n++;
+      if (files) append_file(&last_file, name);
     } while (dir_next(&search, &name));
   }
-  n += add_compressed(&last, head.next, compressed);
+  if (compressed.empty()) return n;
+
+  // A document stored as it stands is read from that file; one compressed
+  // in several formats from the file whose name sorts first.
+  std::sort(compressed.begin(), compressed.end(), [](const auto& a, const auto& b) {
+    return compare_names(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  std::unordered_set<std::string> entries;
+  for (NameNode* node = head->next; node; node = node->next) entries.insert(node->text);
+  std::string entry;
+  for (const auto& [file, kept] : compressed) {
+    std::string bare = file.substr(0, kept);
+    int length = entry_length(bare.c_str());
+    entry.assign(length, '\0');
+    lower_copy(&entry[0], bare.c_str(), length);
+    if (!entries.insert(entry).second) continue;
+    last = add_name(last, bare.c_str());
+    n++;
+    if (files) append_file(&last_file, file.c_str());
+  }
+  return n;
+}
+
+std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
+                                          bool* yielded) {
+  NameNode head, files;
+  int n = collect_section(directory, pattern, &head, &files, yielded);
+  std::vector<SectionEntry> entries;
+  entries.reserve(n);
+  for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
+    entries.push_back({e->text, f->text});
+  // Equal texts are ordered by their files, so that whoever shows the files
+  // shows them in the same order whatever the directory's.
+  std::sort(entries.begin(), entries.end(), [](const SectionEntry& x, const SectionEntry& y) {
+    int order = compare_names(x.text, y.text);
+    return order != 0 ? order < 0 : compare_names(x.file, y.file) < 0;
+  });
+  return entries;
+}
+
+int list_section(int number, const char* directory, const char* pattern) {
+  bool any;
+  NameNode head;
+  int n = collect_section(directory, pattern, &head, nullptr, &any);
 
   if (any || verbose_mode) {
     if (short_headers)
@@ -174,4 +217,29 @@ void list_sections(char** sections, int16_t section, const char* pattern) {
   int listed = 0;
   for (int i = first; i <= last; i++) listed += list_section(i, sections[i - 1], pattern);
   if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
+}
+
+static bool has_control_byte(const char* text) {
+  for (const char* p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
+  return false;
+}
+
+void list_bare(char** sections, int16_t section, const char* pattern) {
+  int from = section > 0 ? section : 1;
+  int to = section > 0 ? section : section_count;
+  for (int i = from; i <= to; i++) {
+    bool any;
+    const char* directory = sections[i - 1];
+    for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
+      std::string path = std::string(directory) + path_separator + e.file;
+      // A control byte could fake a line of its own, and no one types it.
+      if (has_control_byte(e.text) || has_control_byte(path.c_str())) continue;
+      xputs(e.text);
+      xputs("\t");
+      xputs(path.c_str());
+      xputs("\n");
+    }
+    xflush();
+  }
 }

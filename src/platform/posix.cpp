@@ -1,5 +1,6 @@
 // The operating-system layer on POSIX systems.
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,6 +57,13 @@ bool access_read(const char* path) { return access(path, R_OK) == 0; }
 
 bool access_read_write(const char* path) {
   return access(path, R_OK | W_OK) == 0;
+}
+
+int processor_count() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 bool owned_by_package(const char* path) {

@@ -79,10 +79,7 @@ void resolve_suffix_and_pager(const char** suffix, const char** pager) {
   // index_format takes the index letter, the width left for the rest of the
   // cell and the rest; index_last_format the letter and the rest. The highlight is left out where the user asked for no colour
   // (NO_COLOR set and not empty) or the terminal cannot show it (TERM=dumb).
-  const char* no_color = env_lookup("NO_COLOR");
-  const char* term = env_lookup("TERM");
-  bool colour = !(no_color && *no_color) && !(term && strcmp(term, "dumb") == 0);
-  if (stdout_is_tty && colour) {
+  if (colour_wanted()) {
     index_format = "\033[7;33m%c\033[0m%-*s";
     index_last_format = "\033[7;33m%c\033[0m%s\n";
   } else {

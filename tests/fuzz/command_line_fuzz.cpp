@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char name[] = "hview.exe";
   strcpy(name, "hview.exe");
   prog_name = name;
-  list_mode = verbose_mode = false;
+  list_mode = verbose_mode = bare_mode = false;
+  search_phrase = nullptr;
   line_no = 1;
 
   if (in.ConsumeBool()) {
@@ -57,13 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args;
   while (in.remaining_bytes() > 0 && args.size() < 64) args.push_back(in.ConsumeRandomLengthString(32));
   std::vector<char*> argv;
+  // The help and the version line end the process with status 0, which
+  // would end the fuzzer too: they are left out.
+  for (std::string& a : args) {
+    if (strcmp(a.c_str(), "--help") == 0 || strcmp(a.c_str(), "--version") == 0) a = "--x";
+    if (a[0] == '-')
+      for (char& c : a)
+        if (c == 'h' || c == 'H') c = 'x';
+  }
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   const char* doc = nullptr;
   try {
     int16_t section = parse_args(static_cast<int>(args.size()), argv.data(), &doc);
     if (section < 0) abort();
-    if (!list_mode && !doc) abort();
+    if (!list_mode && !doc && !bare_mode && !search_phrase) abort();
+    if (search_phrase && !*search_phrase) abort();
     if (line_no <= 0) abort();
   } catch (const Ended&) {
   }

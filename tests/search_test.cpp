@@ -1,0 +1,256 @@
+// The full-text search -k, the names-only listing -b and the help, from
+// outside.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct Search : ::testing::Test {
+  TempDir t;
+  void SetUp() override {
+    t.write("s1/INTRO.DOC", "An intro\nsee the Index\nnothing here\nINDEX again, index twice\n");
+    t.write("s1/apple.DOC", "no match\n");
+    t.write("s1/zed.DOC", "last line without newline: index");
+    t.write("s2/index.DOC", "the index document\n");
+    t.write("s2/bin.DOC", std::string("a\0b index\n", 10));
+    t.write("s2/umlaut.DOC", "\xc3\x84pfel \xc3\xa4pfel\n");
+  }
+  Invocation with(std::vector<std::string> args) {
+    Invocation r;
+    r.cwd = t.path;
+    r.env["HLPPATH"] = "s1;s2";
+    r.env["HLPPAGER"] = "more";
+    r.args = std::move(args);
+    return r;
+  }
+  Result hview(std::vector<std::string> args) { return run(with(std::move(args))); }
+};
+
+TEST_F(Search, LinesInTheListingsOrder) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"-k", "index"},
+       "s1/INTRO.DOC:2:see the Index\n"
+       "s1/INTRO.DOC:4:INDEX again, index twice\n"
+       "s1/zed.DOC:1:last line without newline: index\n"
+       "s2/bin.DOC: binary document matches\n"
+       "s2/index.DOC:1:the index document\n",
+       0},
+      {{"2", "-k", "INDEX"},
+       "s2/bin.DOC: binary document matches\ns2/index.DOC:1:the index document\n", 0},
+      {{"-k", "index", "in"},
+       "s1/INTRO.DOC:2:see the Index\ns1/INTRO.DOC:4:INDEX again, index twice\n"
+       "s2/index.DOC:1:the index document\n",
+       0},
+      {{"-K", "An I"}, "s1/INTRO.DOC:1:An intro\n", 0},
+      {{"-kl", "newline: i"}, "s1/zed.DOC:1:last line without newline: index\n", 0},
+      // Only A to Z fold: the two-byte letters are matched byte for byte.
+      {{"-k", "\xc3\xa4pfel"}, "s2/umlaut.DOC:1:\xc3\x84pfel \xc3\xa4pfel\n", 0},
+      {{"-k", "\xc3\x84pfel \xc3\x84"}, "\xc3\x84pfel \xc3\x84 : no such a document\n", 1},
+      {{"-k", "nowhere"}, "nowhere : no such a document\n", 1},
+      {{"-k", "index\nthe"}, "index\nthe : no such a document\n", 1},
+      {{"-k"}, "-k : no phrase given\n", 1},
+      {{"-vk"}, "-vk : no phrase given\n", 1},
+      {{"-k", ""}, "-k : no phrase given\n", 1},
+      {{"3", "-k", "x"}, "3 : no such a section\n", 1},
+      {{"-kx", "intro"}, "-kx : unknown option\n", 1},
+      {{"-bk", "index"},
+       "intro\ts1/INTRO.DOC\nzed\ts1/zed.DOC\nbin\ts2/bin.DOC\nindex\ts2/index.DOC\n", 0},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    Result r = hview(c.args);
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_EQ(r.err, "") << shown;
+  }
+}
+
+TEST_F(Search, VerboseReportsComeFirst) {
+  Result r = hview({"-kv", "twice"});
+  EXPECT_EQ(r.out,
+            "HLPPATH=\"s1;s2\" (env)\nHLPSUFF=\".DOC\" (default)\nHLPPAGER=\"more\" (env)\n"
+            "s1/INTRO.DOC:4:INDEX again, index twice\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
+  // Enough documents that many threads finish out of order, some with much
+  // output, some with none.
+  std::string expected;
+  for (int s = 1; s <= 3; s++)
+    for (int d = 0; d < 150; d++) {
+      char name[64];
+      snprintf(name, sizeof name, "m%d/d%03d.DOC", s, d);
+      std::string text;
+      for (int line = 1; line <= (d % 7) * 300; line++) {
+        bool hit = (line + d) % 5 == 0;
+        text += hit ? "a Needle here\n" : "hay\n";
+        if (hit) expected += std::string(name) + ":" + std::to_string(line) + ":a Needle here\n";
+      }
+      t.write(name, text);
+    }
+  Invocation many = with({"-k", "needle"});
+  many.env["HLPPATH"] = "m1;m2;m3";
+  Invocation one = many;
+  one.in_child = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  };
+  Result a = run(many), b = run(one);
+  EXPECT_EQ(a.out, expected);
+  EXPECT_EQ(b.out, expected);
+  EXPECT_EQ(a.status, 0);
+}
+
+TEST_F(Search, LinesLongerThanAnyBuffer) {
+  // A line of 3 MiB with the phrase near its end, one with it nowhere, and a
+  // line after them: each found whole, with the right line numbers.
+  std::string long_hit = std::string(3 << 20, 'a') + "Phrase" + std::string(100, 'b');
+  std::string long_miss(3 << 20, 'c');
+  t.write("long/L.DOC", long_hit + "\n" + long_miss + "\nphrase again\n" + long_hit);
+  Invocation r = with({"-k", "phrase"});
+  r.env["HLPPATH"] = "long";
+  Result out = run(r);
+  EXPECT_TRUE(out.out == "long/L.DOC:1:" + long_hit + "\nlong/L.DOC:3:phrase again\n" +
+                             "long/L.DOC:4:" + long_hit + "\n")
+      << out.out.size();
+  EXPECT_EQ(out.status, 0);
+}
+
+TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
+  chmod((t / "s1/INTRO.DOC").c_str(), 0);
+  Invocation r = with({"-k", "index"});
+  // As root the run drops to nobody, who needs a copy of hview to run.
+  r.program = t.write("bin/hview", read_file(hview_binary()));
+  chmod(r.program.c_str(), 0755);
+  r.in_child = become_nobody;
+  Result out = run(r);
+  EXPECT_EQ(out.out,
+            "s1/zed.DOC:1:last line without newline: index\n"
+            "s2/bin.DOC: binary document matches\n"
+            "s2/index.DOC:1:the index document\n");
+  EXPECT_EQ(out.err, "s1/INTRO.DOC : file open error\n");
+  EXPECT_EQ(out.status, 0);
+}
+
+TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
+  t.write("tty/CTL.DOC", "tab\there, Match and match\x1b[2J\n");
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string out;
+  } cases[] = {
+      {{{"TERM", "xterm"}},
+       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+      {{{"TERM", "xterm"}, {"NO_COLOR", ""}},
+       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = with({"-k", "match"});
+    r.env["HLPPATH"] = "tty";
+    for (const auto& [k, v] : c.env) r.env[k] = v;
+    r.pty = true;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.status, 0);
+  }
+  // To a pipe the text goes out as it stands.
+  Invocation r = with({"-k", "match"});
+  r.env["HLPPATH"] = "tty";
+  EXPECT_EQ(run(r).out, "tty/CTL.DOC:1:tab\there, Match and match\x1b[2J\n");
+}
+
+TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
+  // Past the length held whole, a line is printed as it is read again, in
+  // blocks of 256 KiB: a match may straddle two of them.
+  std::string line(3 << 20, 'a');
+  for (size_t at : {size_t(262142), size_t(2 << 20), line.size() - 5}) line.replace(at, 5, "MaTcH");
+  std::string expected;
+  size_t from = 0;
+  for (size_t at = line.find("MaTcH"); at != std::string::npos; at = line.find("MaTcH", at + 5)) {
+    expected += line.substr(from, at - from) + "\033[1;31mMaTcH\033[0m";
+    from = at + 5;
+  }
+  expected += line.substr(from);
+  t.write("tty/LONG.DOC", line + "\n");
+  Invocation r = with({"-k", "match"});
+  r.env["HLPPATH"] = "tty";
+  r.env["TERM"] = "xterm";
+  r.pty = true;
+  Result out = run(r);
+  EXPECT_TRUE(out.out == "tty/LONG.DOC:1:" + expected + "\n") << out.out.size();
+  EXPECT_EQ(out.status, 0);
+}
+
+TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
+  t.write("s2/bad\nname.DOC");
+  t.write("s2/tab\tname.DOC");
+  t.write("s2/.hidden.DOC");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-b"},
+       "apple\ts1/apple.DOC\nintro\ts1/INTRO.DOC\nzed\ts1/zed.DOC\n"
+       "bin\ts2/bin.DOC\nindex\ts2/index.DOC\numlaut\ts2/umlaut.DOC\n"},
+      {{"-b", "2"}, "bin\ts2/bin.DOC\nindex\ts2/index.DOC\numlaut\ts2/umlaut.DOC\n"},
+      {{"2", "-B", "i"}, "index\ts2/index.DOC\n"},
+      {{"-lb", "-", "i"}, "intro\ts1/INTRO.DOC\nindex\ts2/index.DOC\n"},
+      {{"-b", "nothing"}, ""},
+  };
+  for (const auto& c : cases) {
+    Result r = hview(c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.status, 0);
+  }
+  // The same documents as the listing shows, the bad names apart.
+  Result listed = hview({"-l"});
+  EXPECT_NE(listed.out.find("[SECTION 2: s2 (5)]"), std::string::npos) << listed.out;
+}
+
+TEST_F(Search, BareListingTakesAnEmptySuffixAndLongNames) {
+  t.write("e/averyveryverylongname.changelog.debian.gz");
+  t.write("e/changelog.gz");
+  Invocation r = with({"-b"});
+  r.env["HLPPATH"] = "e";
+  r.env["HLPSUFF"] = "";
+  // A compressed document's entry leaves its compression extension off.
+  EXPECT_EQ(run(r).out,
+            "averyveryverylongname.changelog.debian\te/averyveryverylongname.changelog.debian.gz\n"
+            "changelog\te/changelog.gz\n");
+}
+
+TEST_F(Search, HelpAndVersion) {
+  const char banner[] = "Help file viewer Version 3.03    by KEOR\n";
+  for (const char* arg : {"--help", "-h", "-H", "-vh"}) {
+    Result r = hview({arg});
+    EXPECT_EQ(r.out.rfind(std::string(banner) + " usage: hview ", 0), 0u) << arg;
+    for (const char* item : {"-l ", "-b ", "-k PHRASE", "-v ", "-setup", "--version", "HLPPATH",
+                             "HLPSUFF", "HLPPAGER"})
+      EXPECT_NE(r.out.find(item), std::string::npos) << arg << " " << item;
+    EXPECT_EQ(r.status, 0) << arg;
+  }
+  Result v = hview({"--version"});
+  EXPECT_EQ(v.out, banner);
+  EXPECT_EQ(v.status, 0);
+  for (const char* arg : {"--helpx", "--Help", "--", "--ver", "-version"}) {
+    Result r = hview({arg});
+    EXPECT_EQ(r.out, std::string(arg) + " : unknown option\n") << arg;
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+}  // namespace
