@@ -20,14 +20,19 @@ constexpr size_t kMagicLength = 6;
 /// True when `head`, a file's first bytes, begins with the format's magic.
 bool compression_magic(Compression format, const unsigned char* head, size_t length);
 
-/// True when this build can decode the format.
+/// True when this build holds a decoder for the format.
 bool compression_built(Compression format);
+
+/// True when the format is built and its library can be loaded, which this
+/// loads if it has not been yet.
+bool compression_available(Compression format);
 
 /// The state of one decoding. Memory it takes is bounded whatever the
 /// input: a stream that asks for more than the decoder allows is corrupt.
 struct Decoder;
 
-/// A decoder for the format, or null when the format is not built.
+/// A decoder for the format, or null when the format is not available or
+/// its library cannot start one.
 Decoder* new_decoder(Compression format);
 
 /// Decodes what it can of `*input` (`*input_size` bytes, both advanced past

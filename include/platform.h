@@ -68,6 +68,11 @@ int open_private_file(std::string* path);
 /// ended it), or -1 when it could not start; the file is removed either way.
 int run_then_remove(const std::vector<std::string>& argv, const std::string& path);
 
+/// The address of `symbol` in the shared library `library` (a file name such
+/// as "libz.so.1"), which is loaded on the first call that names it; null
+/// when either cannot be found.
+void* library_symbol(const char* library, const char* symbol);
+
 /// The path of the running program's file: `argv0` when it holds a "/",
 /// otherwise what the system reports for the running process.
 std::string executable_path(const char* argv0);

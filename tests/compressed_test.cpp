@@ -241,6 +241,27 @@ TEST(Compressed, SearchedAsTheirText) {
   }
 }
 
+TEST(Compressed, LibraryLoadedOnlyForACompressedDocument) {
+  if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
+  TempDir t;
+  t.write("s/PLAIN.DOC", "plain\n");
+  t.write("s/RAW.DOC.gz", "not compressed\n");
+  t.write("s/ZIPPED.DOC.gz", compress(t, kFormats[0], "zipped\n"));
+  const struct {
+    std::vector<std::string> args;
+    bool loaded;
+  } cases[] = {
+      {{"plain"}, false}, {{"-l"}, false}, {{"raw"}, false}, {{"zipped"}, true},
+  };
+  for (const auto& c : cases) {
+    Invocation r = in_sections(t, "s", c.args);
+    r.env["LD_DEBUG"] = "files";  // the dynamic loader reports each library it loads
+    Result out = run(r);
+    EXPECT_EQ(out.status, 0) << c.args[0];
+    EXPECT_EQ(out.err.find("libz.so") != std::string::npos, c.loaded) << c.args[0] << out.err;
+  }
+}
+
 // In the child: standard output into `wc -c`, which writes the count of
 // bytes it received to `count`.
 void stdout_counted_into(const std::string& count) {

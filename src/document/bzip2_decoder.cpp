@@ -7,6 +7,25 @@
 
 namespace {
 
+// libbz2's functions, loaded with the first bzip2 document.
+struct Bz2 {
+  decltype(&BZ2_bzDecompressInit) init;
+  decltype(&BZ2_bzDecompress) decompress;
+  decltype(&BZ2_bzDecompressEnd) end;
+};
+
+const Bz2* bz2() {
+  static Bz2 b;
+  static const bool loaded =
+      load_function(&b.init, HVIEW_BZ2_LIBRARY, "BZ2_bzDecompressInit") &&
+      load_function(&b.decompress, HVIEW_BZ2_LIBRARY, "BZ2_bzDecompress") &&
+      load_function(&b.end, HVIEW_BZ2_LIBRARY, "BZ2_bzDecompressEnd");
+  return loaded ? &b : nullptr;
+}
+
+bool bzip2_available() { return bz2() != nullptr; }
+
+
 struct Bzip2State {
   bz_stream s{};
   bool open = false;       // a decompression is set up in `s`
@@ -17,11 +36,12 @@ struct Bzip2State {
 bool start(Bzip2State* b) {
   b->s = bz_stream{};
   // Not the small mode: its 2.5 MiB saving costs twice the time.
-  b->open = BZ2_bzDecompressInit(&b->s, 0, 0) == BZ_OK;
+  b->open = bz2()->init(&b->s, 0, 0) == BZ_OK;
   return b->open;
 }
 
 void* bzip2_open() {
+  if (!bz2()) return nullptr;
   Bzip2State* b = new Bzip2State;
   if (!start(b)) {
     delete b;
@@ -50,14 +70,14 @@ long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, 
     s.avail_in = static_cast<unsigned>(chunk);
     s.next_out = out + (room - left);
     s.avail_out = left;
-    int ret = BZ2_bzDecompress(&s);
+    int ret = bz2()->decompress(&s);
     size_t taken = chunk - s.avail_in;
     *input += taken;
     *input_size -= taken;
     bool progress = taken > 0 || s.avail_out < left;
     left = s.avail_out;
     if (ret == BZ_STREAM_END) {
-      BZ2_bzDecompressEnd(&s);
+      bz2()->end(&s);
       b->open = false;
       b->in_stream = false;
     } else if (ret != BZ_OK) {
@@ -75,10 +95,10 @@ long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, 
 
 void bzip2_close(void* state) {
   Bzip2State* b = static_cast<Bzip2State*>(state);
-  if (b->open) BZ2_bzDecompressEnd(&b->s);
+  if (b->open) bz2()->end(&b->s);
   delete b;
 }
 
 }  // namespace
 
-const FormatDecoder bzip2_decoder = {bzip2_open, bzip2_decode, bzip2_close};
+const FormatDecoder bzip2_decoder = {bzip2_available, bzip2_open, bzip2_decode, bzip2_close};

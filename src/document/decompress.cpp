@@ -100,9 +100,14 @@ bool compression_built(Compression format) {
   return f && f->decoder;
 }
 
+bool compression_available(Compression format) {
+  const FormatInfo* f = info(format);
+  return f && f->decoder && f->decoder->available();
+}
+
 Decoder* new_decoder(Compression format) {
   const FormatInfo* f = info(format);
-  if (!f || !f->decoder) return nullptr;
+  if (!compression_available(format)) return nullptr;
   void* state = f->decoder->open();
   if (!state) return nullptr;
   return new Decoder{f->decoder, state};

@@ -57,7 +57,8 @@ bool open_document(Document* doc, const char* path) {
   unsigned char head[kMagicLength];
   Reading* reading = nullptr;
   size_t length = read_head(doc->fd, head, &reading);
-  if (compression_magic(format, head, length)) {
+  // A library missing at run time counts as a format left out of the build.
+  if (compression_magic(format, head, length) && compression_available(format)) {
     if (!reading) reading = new Reading;
     reading->decoder = new_decoder(format);
     // A library that cannot start a decoder leaves the text unreadable.

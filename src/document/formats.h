@@ -4,9 +4,13 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 /// One format's streaming decoder. `decode` keeps the contract of the front
-/// end's decode(); `open` returns null when the library cannot start one.
+/// end's decode(); `open` returns null when the library cannot start one,
+/// and `available` tells whether the library can be loaded at all.
 struct FormatDecoder {
+  bool (*available)();
   void* (*open)();
   long (*decode)(void* state, const unsigned char** input, size_t* input_size, bool end,
                  char* out, size_t out_size);
@@ -21,6 +25,16 @@ constexpr size_t kDecoderMemory = size_t(128) << 20;
 /// The largest piece handed to a library in one call: their counts are
 /// 32-bit on some systems.
 constexpr size_t kLibraryChunk = size_t(1) << 30;
+
+/// Sets `*function` to the library's function `name`; false when missing.
+/// The libraries are loaded when the first document of their format is met,
+/// so that a run without one never pays for them.
+template <typename Function>
+bool load_function(Function* function, const char* library, const char* name) {
+  void* address = library_symbol(library, name);
+  *function = reinterpret_cast<Function>(address);
+  return address != nullptr;
+}
 
 extern const FormatDecoder gzip_decoder;
 extern const FormatDecoder xz_decoder;

@@ -7,6 +7,26 @@
 
 namespace {
 
+// zlib's functions, loaded with the first gzip document.
+struct Zlib {
+  decltype(&inflateInit2_) init;
+  decltype(&inflate) run;
+  decltype(&inflateReset) reset;
+  decltype(&inflateEnd) end;
+};
+
+const Zlib* zlib() {
+  static Zlib z;
+  static const bool loaded = load_function(&z.init, HVIEW_ZLIB_LIBRARY, "inflateInit2_") &&
+                             load_function(&z.run, HVIEW_ZLIB_LIBRARY, "inflate") &&
+                             load_function(&z.reset, HVIEW_ZLIB_LIBRARY, "inflateReset") &&
+                             load_function(&z.end, HVIEW_ZLIB_LIBRARY, "inflateEnd");
+  return loaded ? &z : nullptr;
+}
+
+bool gzip_available() { return zlib() != nullptr; }
+
+
 struct GzipState {
   z_stream z{};
   bool in_member = false;  // bytes of a member not yet ended have been given
@@ -14,9 +34,11 @@ struct GzipState {
 };
 
 void* gzip_open() {
+  const Zlib* z = zlib();
+  if (!z) return nullptr;
   GzipState* s = new GzipState;
   // 16 + 15: a gzip header and trailer, the largest window.
-  if (inflateInit2(&s->z, 16 + 15) != Z_OK) {
+  if (z->init(&s->z, 16 + 15, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
     delete s;
     return nullptr;
   }
@@ -36,7 +58,7 @@ long gzip_decode(void* state, const unsigned char** input, size_t* input_size, b
     // A member that ended may be followed by another, as gzip -c writes
     // them one after another; anything else behind it is an error.
     if (!s->in_member) {
-      if (inflateReset(&z) != Z_OK) {
+      if (zlib()->reset(&z) != Z_OK) {
         s->failed = true;
         break;
       }
@@ -45,7 +67,7 @@ long gzip_decode(void* state, const unsigned char** input, size_t* input_size, b
     size_t chunk = std::min(*input_size, kLibraryChunk);
     z.next_in = const_cast<Bytef*>(*input);
     z.avail_in = static_cast<uInt>(chunk);
-    int ret = inflate(&z, Z_NO_FLUSH);
+    int ret = zlib()->run(&z, Z_NO_FLUSH);
     size_t taken = chunk - z.avail_in;
     *input += taken;
     *input_size -= taken;
@@ -67,10 +89,10 @@ long gzip_decode(void* state, const unsigned char** input, size_t* input_size, b
 
 void gzip_close(void* state) {
   GzipState* s = static_cast<GzipState*>(state);
-  inflateEnd(&s->z);
+  zlib()->end(&s->z);
   delete s;
 }
 
 }  // namespace
 
-const FormatDecoder gzip_decoder = {gzip_open, gzip_decode, gzip_close};
+const FormatDecoder gzip_decoder = {gzip_available, gzip_open, gzip_decode, gzip_close};

@@ -5,6 +5,25 @@
 
 namespace {
 
+// liblzma's functions, loaded with the first xz document.
+struct Lzma {
+  decltype(&lzma_stream_decoder) stream_decoder;
+  decltype(&lzma_code) code;
+  decltype(&lzma_end) end;
+};
+
+const Lzma* lzma() {
+  static Lzma l;
+  static const bool loaded =
+      load_function(&l.stream_decoder, HVIEW_LZMA_LIBRARY, "lzma_stream_decoder") &&
+      load_function(&l.code, HVIEW_LZMA_LIBRARY, "lzma_code") &&
+      load_function(&l.end, HVIEW_LZMA_LIBRARY, "lzma_end");
+  return loaded ? &l : nullptr;
+}
+
+bool xz_available() { return lzma() != nullptr; }
+
+
 struct XzState {
   lzma_stream s = LZMA_STREAM_INIT;
   bool finished = false;
@@ -12,9 +31,11 @@ struct XzState {
 };
 
 void* xz_open() {
+  const Lzma* l = lzma();
+  if (!l) return nullptr;
   XzState* x = new XzState;
   // Concatenated streams decode as one text, as xz -dc does.
-  if (lzma_stream_decoder(&x->s, kDecoderMemory, LZMA_CONCATENATED) != LZMA_OK) {
+  if (l->stream_decoder(&x->s, kDecoderMemory, LZMA_CONCATENATED) != LZMA_OK) {
     delete x;
     return nullptr;
   }
@@ -32,7 +53,7 @@ long xz_decode(void* state, const unsigned char** input, size_t* input_size, boo
     s.next_in = *input;
     s.avail_in = *input_size;
     size_t room = s.avail_out;
-    lzma_ret ret = lzma_code(&s, end ? LZMA_FINISH : LZMA_RUN);
+    lzma_ret ret = lzma()->code(&s, end ? LZMA_FINISH : LZMA_RUN);
     size_t taken = *input_size - s.avail_in;
     *input += taken;
     *input_size -= taken;
@@ -55,10 +76,10 @@ long xz_decode(void* state, const unsigned char** input, size_t* input_size, boo
 
 void xz_close(void* state) {
   XzState* x = static_cast<XzState*>(state);
-  lzma_end(&x->s);
+  lzma()->end(&x->s);
   delete x;
 }
 
 }  // namespace
 
-const FormatDecoder xz_decoder = {xz_open, xz_decode, xz_close};
+const FormatDecoder xz_decoder = {xz_available, xz_open, xz_decode, xz_close};

@@ -6,6 +6,29 @@
 
 namespace {
 
+// libzstd's functions, loaded with the first zstd document.
+struct Zstd {
+  decltype(&ZSTD_createDStream) create;
+  decltype(&ZSTD_freeDStream) free;
+  decltype(&ZSTD_DCtx_setParameter) set_parameter;
+  decltype(&ZSTD_decompressStream) decompress;
+  decltype(&ZSTD_isError) is_error;
+};
+
+const Zstd* zstd() {
+  static Zstd z;
+  static const bool loaded =
+      load_function(&z.create, HVIEW_ZSTD_LIBRARY, "ZSTD_createDStream") &&
+      load_function(&z.free, HVIEW_ZSTD_LIBRARY, "ZSTD_freeDStream") &&
+      load_function(&z.set_parameter, HVIEW_ZSTD_LIBRARY, "ZSTD_DCtx_setParameter") &&
+      load_function(&z.decompress, HVIEW_ZSTD_LIBRARY, "ZSTD_decompressStream") &&
+      load_function(&z.is_error, HVIEW_ZSTD_LIBRARY, "ZSTD_isError");
+  return loaded ? &z : nullptr;
+}
+
+bool zstd_available() { return zstd() != nullptr; }
+
+
 struct ZstdState {
   ZSTD_DStream* stream = nullptr;
   bool in_frame = false;  // bytes of a frame not yet ended have been given
@@ -16,13 +39,15 @@ struct ZstdState {
 };
 
 void* zstd_open() {
+  const Zstd* lib = zstd();
+  if (!lib) return nullptr;
   ZstdState* z = new ZstdState;
-  z->stream = ZSTD_createDStream();
+  z->stream = lib->create();
   int window_log = 0;
   while ((size_t(1) << (window_log + 1)) <= kDecoderMemory) window_log++;
   if (!z->stream ||
-      ZSTD_isError(ZSTD_DCtx_setParameter(z->stream, ZSTD_d_windowLogMax, window_log))) {
-    ZSTD_freeDStream(z->stream);
+      lib->is_error(lib->set_parameter(z->stream, ZSTD_d_windowLogMax, window_log))) {
+    lib->free(z->stream);
     delete z;
     return nullptr;
   }
@@ -53,8 +78,8 @@ bool gather_magic(ZstdState* z, const unsigned char** input, size_t* input_size,
     return false;
   }
   ZSTD_inBuffer held = {z->magic, 4, 0};
-  size_t ret = ZSTD_decompressStream(z->stream, o, &held);
-  if (ZSTD_isError(ret) || held.pos != 4) {
+  size_t ret = zstd()->decompress(z->stream, o, &held);
+  if (zstd()->is_error(ret) || held.pos != 4) {
     z->failed = true;
     return false;
   }
@@ -81,10 +106,10 @@ long zstd_decode(void* state, const unsigned char** input, size_t* input_size, b
     }
     ZSTD_inBuffer i = {*input, *input_size, 0};
     size_t before = o.pos;
-    size_t ret = ZSTD_decompressStream(z->stream, &o, &i);
+    size_t ret = zstd()->decompress(z->stream, &o, &i);
     *input += i.pos;
     *input_size -= i.pos;
-    if (ZSTD_isError(ret)) {
+    if (zstd()->is_error(ret)) {
       z->failed = true;  // corrupt, or a window larger than allowed
       break;
     }
@@ -102,10 +127,10 @@ long zstd_decode(void* state, const unsigned char** input, size_t* input_size, b
 
 void zstd_close(void* state) {
   ZstdState* z = static_cast<ZstdState*>(state);
-  ZSTD_freeDStream(z->stream);
+  zstd()->free(z->stream);
   delete z;
 }
 
 }  // namespace
 
-const FormatDecoder zstd_decoder = {zstd_open, zstd_decode, zstd_close};
+const FormatDecoder zstd_decoder = {zstd_available, zstd_open, zstd_decode, zstd_close};

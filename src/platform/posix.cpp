@@ -1,5 +1,6 @@
 // The operating-system layer on POSIX systems.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sched.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -191,6 +192,12 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
   }
   unlink(path.c_str());
   return status;
+}
+
+void* library_symbol(const char* library, const char* symbol) {
+  // A library already loaded is only counted again; none is ever unloaded.
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  return handle ? dlsym(handle, symbol) : nullptr;
 }
 
 std::string executable_path(const char* argv0) {

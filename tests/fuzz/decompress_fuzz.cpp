@@ -52,7 +52,7 @@ bool decode_all(Compression format, const uint8_t* data, size_t size, size_t in_
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Compression format = kFormats[data[0] % 4];
-  if (!compression_built(format)) return 0;
+  if (!compression_available(format)) return 0;
   size_t in_piece = 1 + (data[0] >> 2) % 7;
   size_t out_piece = 1 + (data[0] >> 5) * 3;
   data++;
