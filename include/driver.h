@@ -28,8 +28,9 @@ extern bool bare_mode;
 /// The whole run; never returns.
 [[noreturn]] void hview_main(int argc, char** argv);
 
-/// Prints "who : message" on standard output and exits with status 1. A null
-/// `who` names the program.
+/// Prints "who : message" on standard output (on standard error when standard
+/// output has failed) and exits with status 1. A null `who` names the
+/// program. On a terminal the texts are shown terminal_safe.
 [[noreturn]] void fatal(const char* who, const char* message);
 
 /// Lets a test harness end a case instead of the process; it must not return.
@@ -51,9 +52,21 @@ void flush_output();
 const char* base_name(const char* path);
 
 /// `text` with each control byte (below 0x20, and 0x7F) shown as "?", so that
-/// no name or setting written to a terminal can send it a command.
+/// no name or setting written to a terminal can send it a command; also a C1
+/// control, as the locale's encoding has it: under UTF-8 the two-byte form
+/// (C2 80 to C2 9F), otherwise the one-byte CSI 0x9B. The length is kept, one
+/// "?" a byte, so that a text fills the same field as before.
 std::string terminal_safe(const char* text);
+/// terminal_safe of the `length` bytes at `text`.
 std::string terminal_safe(const char* text, size_t length);
+/// terminal_safe for an output in UTF-8 (`utf8`) or in another encoding.
+std::string terminal_safe_for(const char* text, size_t length, bool utf8);
+/// `text` as written to an output: terminal_safe on a `terminal`, otherwise
+/// byte for byte.
+std::string output_text(const char* text, bool terminal);
+
+/// True when the user's locale (LC_CTYPE) encodes text in UTF-8.
+bool locale_is_utf8();
 
 /// True when output to the terminal may be coloured: standard output is a
 /// terminal, NO_COLOR is unset or empty, and TERM is not "dumb".

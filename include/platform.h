@@ -32,7 +32,8 @@ int stdout_columns();
 bool path_exists(const char* path);
 /// True when the path exists and can be read.
 bool access_read(const char* path);
-/// True when the path exists and can be read and written.
+/// True when the path exists and can be read and written. A file whose
+/// owner may not write it counts as read-only, for the superuser too.
 bool access_read_write(const char* path);
 
 /// How many processors this process may run on; at least 1.
@@ -50,8 +51,9 @@ void tune_stdout();
 int wait_key();
 
 /// Replaces the process with the program `argv[0]`, searched in PATH unless it
-/// holds a "/". Returns only when the program could not be started.
-void run_in_place(const std::vector<std::string>& argv);
+/// holds a "/". Returns only when the program could not be started, with the
+/// reason as an errno value (ENOENT when it was found nowhere).
+int run_in_place(const std::vector<std::string>& argv);
 
 /// A new file in memory, open for writing and left open for the programs hview
 /// starts, which can open it by `*path`. Returns -1 where the system has none.
@@ -65,8 +67,11 @@ int open_private_file(std::string* path);
 /// and then removes the file `path`, also when hview is ended by a hang-up or
 /// termination meanwhile; keyboard interrupts stop the program, not hview.
 /// Returns the program's exit status (128 + the signal's number when a signal
-/// ended it), or -1 when it could not start; the file is removed either way.
-int run_then_remove(const std::vector<std::string>& argv, const std::string& path);
+/// ended it), or -1 when it could not start, with the reason as an errno
+/// value in `*error` (ENOENT when it was found nowhere); the file is removed
+/// either way.
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
+                    int* error);
 
 /// The address of `symbol` in the shared library `library` (a file name such
 /// as "libz.so.1"), which is loaded on the first call that names it; null
@@ -77,13 +82,36 @@ void* library_symbol(const char* library, const char* symbol);
 /// otherwise what the system reports for the running process.
 std::string executable_path(const char* argv0);
 
-/// Replaces the file at `path`, which `original` was read from, by `image`,
-/// atomically: the image goes to a new file in the same directory, which is
-/// flushed, given the original's permission bits and renamed over it. A path
-/// that no longer names the file read is left alone. On failure the original
-/// is untouched and the new file removed; the result is then "file open
-/// error" (the new file could not be made) or "file write error", else null.
-const char* replace_file(const char* path, FILE* original, const std::vector<char>& image);
+/// The executable being rewritten by the self-install. A caller relies on:
+/// open_executable opens the file itself (links resolved) and holds it
+/// against every other self-install until close_executable or the end of
+/// the process, so that runs take turns (the new file put in its place is
+/// held too, until then); read_executable gives its bytes as
+/// they stood when it was opened; replace_executable puts a whole new image
+/// in its place in one step, keeping its owner, group, mode and other
+/// attributes, so that the path names at every moment either the old file or
+/// the whole new one, and leaves nothing behind when it fails or the run is
+/// interrupted. (A system that cannot write a running program may write the
+/// new file beside it, move the running one aside and the new one in.)
+struct ExecutableFile {
+  std::string path;       ///< the file itself, links resolved
+  size_t length = 0;      ///< the image's length in bytes
+  void* state = nullptr;  ///< the platform's own
+};
+
+/// Opens and locks the file at `path`, waiting for another self-install to
+/// finish first, and sets `length`. Returns null, or the reason it cannot be
+/// rewritten: "file open error", or a refusal that leaves it untouched.
+const char* open_executable(ExecutableFile* file, const char* path);
+/// Reads the whole image into `image`, `length` bytes. Returns null or
+/// "file read error".
+const char* read_executable(ExecutableFile* file, char* image);
+/// Puts `image` in place of the file. Returns null, "file open error" (no new
+/// file could be made beside it), "file write error", or a refusal; then the
+/// file is untouched.
+const char* replace_executable(ExecutableFile* file, const char* image, size_t length);
+/// Releases the file and the lock.
+void close_executable(ExecutableFile* file);
 
 // Directory search: the entries of a directory whose names match a wildcard
 // pattern under an attribute mask.

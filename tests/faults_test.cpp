@@ -69,6 +69,80 @@ TEST(OutputFaults, NeverASuccessNeverAHang) {
   }
 }
 
+TEST(OutputFaults, FatalMessageGoesToStandardErrorWhenOutputFailed) {
+  TempDir t;
+  t.write("s/DOC.DOC", "doc\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"nosuch"}, "nosuch : no such a document\n"},
+      {{"+0"}, "+0 : illegal line no\n"},
+      {{"9", "doc"}, "9 : no such a section\n"},
+  };
+  for (const auto& c : cases) {
+    for (auto output : {stdout_to_full_disk, +[] { close(1); }}) {
+      Invocation r;
+      r.cwd = t.path;
+      r.env["HLPPATH"] = "s";
+      r.env["HLPPAGER"] = "more";
+      r.args = c.args;
+      r.in_child = output;
+      Result out = run(r);
+      EXPECT_EQ(out.err, c.message) << c.args[0];
+      EXPECT_EQ(out.status, 1) << c.args[0];
+    }
+  }
+}
+
+TEST(MemoryFaults, ExhaustionEndsThroughFatal) {
+  if (HVIEW_SANITIZED) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  TempDir t;
+  t.write("s/DOC.DOC", "doc\n");
+  const std::string big(60000, 'n');
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string out;  // what a run with enough memory writes first
+    int status;
+  } cases[] = {
+      {"long name", {big}, {}, big + " : no such a document\n", 1},
+      {"long -l prefix", {"-l", big}, {}, "Help file viewer", 0},
+      {"long HLPSUFF", {"-l"}, {{"HLPSUFF", big}}, "Help file viewer", 0},
+  };
+  for (const auto& c : cases) {
+    int exhausted = 0;
+    // From too little to start at all to enough for the whole run.
+    for (rlim_t limit = 2 << 20; limit < 8 << 20; limit += 32 << 10) {
+      Invocation r;
+      r.cwd = t.path;
+      r.env["HLPPATH"] = "s";
+      r.env["HLPPAGER"] = "more";
+      for (const auto& [k, v] : c.env) r.env[k] = v;
+      r.args = c.args;
+      r.in_child = [limit] {
+        struct rlimit as = {limit, limit};
+        setrlimit(RLIMIT_AS, &as);
+      };
+      Result out = run(r);
+      std::string what = std::string(c.what) + " under " + std::to_string(limit >> 10) + " KiB";
+      EXPECT_EQ(out.signal, 0) << what;
+      EXPECT_EQ(out.err.find("terminate"), std::string::npos) << what << ": " << out.err;
+      if (out.status == 127) continue;  // the program could not even be loaded
+      if (out.out.find("memory exhaust") != std::string::npos) {
+        exhausted++;
+        EXPECT_EQ(out.status, 1) << what;
+        EXPECT_EQ(out.out.substr(out.out.size() - 1), "\n") << what;
+        continue;
+      }
+      EXPECT_EQ(out.out.substr(0, c.out.size()), c.out) << what;
+      EXPECT_EQ(out.status, c.status) << what;
+    }
+    EXPECT_GT(exhausted, 0) << c.what << ": no limit was tight enough to test";
+  }
+}
+
 struct SetupFaults : ::testing::Test {
   TempDir t;
   std::string binary, original;
@@ -91,18 +165,23 @@ struct SetupFaults : ::testing::Test {
 };
 
 TEST_F(SetupFaults, WriteThatFailsPartWay) {
-  Invocation r = setup();
-  rlim_t half = original.size() / 2;  // the write stops in the middle
-  r.in_child = [half] {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {half, half};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  };
-  Result out = run(r);
-  EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(read_file(binary), original);
-  EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
+  // With SIGXFSZ ignored by the caller, and with its default action, which
+  // would end the run instead of letting it report the failed write.
+  for (bool ignored : {true, false}) {
+    Invocation r = setup();
+    rlim_t half = original.size() / 2;  // the write stops in the middle
+    r.in_child = [half, ignored] {
+      signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
+      struct rlimit limit = {half, half};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    Result out = run(r);
+    EXPECT_NE(out.out.find(binary + " : file write error\n"), std::string::npos) << out.out;
+    EXPECT_EQ(out.status, 1) << ignored;
+    EXPECT_EQ(out.signal, 0) << ignored;
+    EXPECT_EQ(read_file(binary), original);
+    EXPECT_EQ(dir_entries(t / "bin"), std::vector<std::string>{"hview"});
+  }
 }
 
 TEST_F(SetupFaults, ExecutableRemovedOrReplacedWhileAsking) {

@@ -29,8 +29,8 @@ TempDir::TempDir() {
   chmod(path.c_str(), 0755);
 }
 
-static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
-  chmod(p, 0700);
+static int remove_entry(const char* p, const struct stat*, int type, struct FTW*) {
+  if (type != FTW_SL) chmod(p, 0700);  // chmod of a link would change what it points to
   return remove(p);
 }
 
@@ -220,6 +220,10 @@ static Result run_on_terminal(const Invocation& r) {
            (t.c_lflag & ICANON) && now() < deadline)
       usleep(1000);
     if (step.check) step.check();
+    if (step.signal) {
+      kill(-pid, step.signal);  // the child leads the terminal's session and group
+      continue;
+    }
     if (write(master, step.send.data(), step.send.size()) < 0) break;
   }
   if (slave >= 0) close(slave);

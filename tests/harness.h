@@ -38,7 +38,8 @@ struct Invocation {
     std::string expect;
     std::string send;
     bool key = false;  // wait until the program reads single keys first
-    std::function<void()> check;  // called just before the answer is typed
+    std::function<void()> check = nullptr;  // called just before the answer is typed
+    int signal = 0;  // sent to the terminal's process group instead of typing
   };
   std::vector<Step> dialogue;
   /// Called in the child just before exec (limits, handles, user).

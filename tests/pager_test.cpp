@@ -92,19 +92,53 @@ TEST_F(Pager, TerminalIsRestoredAfterThePause) {
 }
 
 TEST_F(Pager, PagerThatCannotStart) {
+  chmod(t.write("bin/noexec", "#!/bin/sh\n").c_str(), 0644);
+  // One word of 135,000 bytes, past the system's limit for one argument.
+  std::string big_word = "fakepager ";
+  for (int i = 0; i < 15000; i++) big_word += "%f";
   const struct {
     std::string pager, out;
   } cases[] = {
       {"nosuchpager %f", "nosuchpager %f : pager not found\n"},
       {"cwdpager", "cwdpager : pager not found\n"},  // the current directory is not searched
-      {" \t ", " \t  : pager not found\n"},           // no word: nothing is started
+      {" \t ", " ?  : pager not found\n"},  // no word: nothing is started; the tab shows as "?"
       {"", " : pager not found\n"},
+      {"s/DOC.DOC/x", "s/DOC.DOC/x : pager not found\n"},  // ENOTDIR
+      {"noexec", "noexec : pager could not be started: Permission denied\n"},
+      {big_word, big_word + " : pager could not be started: Argument list too long\n"},
   };
   for (const auto& c : cases) {
     Result r = run(on_terminal(c.pager, {"doc"}));
     EXPECT_EQ(r.out, c.out) << c.pager;
     EXPECT_EQ(r.status, 1) << c.pager;
   }
+}
+
+TEST_F(Pager, PathThatLooksLikeAnOptionIsNotOne) {
+  // Relative section directories reached through a wildcard entry.
+  t.write("-R/X.DOC");
+  t.write("+!rm x;/Y.DOC");
+  const struct {
+    std::string pager;
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {"fakepager", {"x"}, "[./-R/X.DOC]\n"},
+      {"fakepager %f +%l", {"x"}, "[./-R/X.DOC]\n[+1]\n"},
+      {"fakepager", {"y"}, "[./+!rm x;/Y.DOC]\n"},
+      {"fakepager -p%f", {"y"}, "[-p./+!rm x;/Y.DOC]\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = on_terminal(c.pager, c.args);
+    r.env["HLPPATH"] = "[-+]*";
+    run(r);
+    EXPECT_EQ(recorded(), c.words) << c.pager;
+  }
+  Invocation r = on_terminal("fakepager", {"-v", "x"});
+  r.env["HLPPATH"] = "[-+]*";
+  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
+  r.dialogue = {{kTrap, "k", true}, {kTrap, "k", true}};
+  EXPECT_NE(run(r).out.find("Command to execute : fakepager ./-R/X.DOC \n"), std::string::npos);
 }
 
 TEST_F(Pager, OutputToAFileIsCopiedNotPaged) {

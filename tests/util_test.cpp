@@ -37,4 +37,29 @@ TEST(BaseName, LastComponent) {
   for (const auto& c : cases) EXPECT_STREQ(base_name(c.path), c.base) << c.path;
 }
 
+TEST(TerminalSafe, ControlBytesShownAsQuestionMarks) {
+  const struct {
+    std::string text;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"plain name", false, "plain name"},
+      {"x\033]0;TITLE\007", false, "x?]0;TITLE?"},
+      {"a\rb\nc\td\177e\001", true, "a?b?c?d?e?"},
+      {"\x9b" "2J", false, "?2J"},             // the one-byte CSI of an 8-bit terminal
+      {"\x9b" "2J", true, "\x9b" "2J"},        // no character at all in UTF-8
+      {"\xc2\x9b" "2J", true, "??2J"},         // U+009B, a CSI in UTF-8
+      {"\xc2\x80\xc2\x9f\xc2\xa0", true, "????\xc2\xa0"},  // C1 only, not U+00A0
+      {"\xc2\x9b", false, "\xc2?"},
+      {"\x93\xfa\x96\x7b \xe9t\xe9 \xe6\x97\xa5", true, "\x93\xfa\x96\x7b \xe9t\xe9 \xe6\x97\xa5"},
+      {"\x93\xfa\x96\x7b \xe9t\xe9", false, "\x93\xfa\x96\x7b \xe9t\xe9"},
+      {"\xc2", true, "\xc2"},  // a lead byte at the very end
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(terminal_safe_for(c.text.data(), c.text.size(), c.utf8), c.shown) << c.text;
+  }
+  EXPECT_EQ(output_text("a\033b", false), "a\033b");  // not a terminal: unchanged
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // Showing a document through the pager named by the template.
 #include <stdio.h>
+#include <string.h>
 
+#include <cerrno>
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -46,21 +47,29 @@ std::vector<std::string> pager_words(const char* pager_template,
 void run_pager(const char* pager_template, const char* path) {
   std::string temp;
   std::string handed = pager_path(path, &temp);
-  std::vector<std::string> words =
-      pager_words(pager_template, handed.c_str(), number_text(static_cast<uint16_t>(line_no)));
+  // A relative path that begins with "-" or "+" would be read by the pager
+  // as an option (view runs a "+" argument as a command).
+  std::string given =
+      handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
+  std::vector<std::string> words = pager_words(
+      pager_template, given.c_str(), number_text(static_cast<uint16_t>(line_no)));
+  int error = ENOENT;
   if (!words.empty()) {
     if (verbose_mode) {
       fputs("Command to execute : ", stdout);
-      for (const std::string& word : words) printf("%s ", word.c_str());
+      for (const std::string& word : words)
+        printf("%s ", output_text(word.c_str(), stdout_is_tty).c_str());
       fputs("\n", stdout);
       verbose_pause();
     }
-    if (temp.empty()) run_in_place(words);
+    if (temp.empty()) error = run_in_place(words);
   }
   // A private file is removed after the pager, so hview waits for it.
   if (!temp.empty()) {
-    int status = run_then_remove(words, temp);
+    int status = run_then_remove(words, temp, &error);
     if (status >= 0) std::_Exit(status);
   }
-  fatal(pager_template, "pager not found");
+  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
+  std::string message = std::string("pager could not be started: ") + strerror(error);
+  fatal(pager_template, message.c_str());
 }

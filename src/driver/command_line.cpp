@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "driver.h"
+#include "platform.h"
 #include "settings.h"
 
 static char lower(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -96,7 +97,8 @@ static void banner() { printf("Help file viewer Version %s    by KEOR\n", "3.03"
 void usage() {
   if (char* dot = strrchr(prog_name, '.')) *dot = '\0';
   banner();
-  printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n", prog_name);
+  printf(" usage: %s [[-]<section#>] [+<line#>] [-l] [name]\n",
+         output_text(prog_name, stdout_is_terminal()).c_str());
   flush_output();
 }
 

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 
 #include "column_layout.h"
@@ -37,7 +38,12 @@ static char* program_name_from(const char* argv0) {
   return base;
 }
 
+// Any allocation that fails, wherever it happens, ends the run like the
+// arena's own: with a message and status 1, not an abort.
+static void memory_exhausted() { fatal(nullptr, "memory exhaust"); }
+
 void hview_main(int argc, char** argv) {
+  std::set_new_handler(memory_exhausted);
   platform_init();
   tune_stdout();
   prog_name = program_name_from(argc > 0 && argv[0] ? argv[0] : "hview");

@@ -147,7 +147,8 @@ int list_section(int number, const char* directory, const char* pattern) {
     if (short_headers)
       xprintf("\n[SECTION %d (%d)]\n", number, n);
     else
-      xprintf("\n[SECTION %d: %s (%d)]\n", number, base_name(directory), n);
+      xprintf("\n[SECTION %d: %s (%d)]\n", number,
+              output_text(base_name(directory), stdout_is_tty).c_str(), n);
   }
   if (n == 0) {
     xflush();
@@ -193,6 +194,8 @@ void print_columns(char** texts, const ColumnLayout& layout) {
           break;
         }
         const char* cell = texts[block.first + k];
+        std::string shown;
+        if (stdout_is_tty) cell = (shown = terminal_safe(cell)).c_str();
         int length = static_cast<int>(strlen(cell));
         bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
         write_cell(cell, length, std::max(block.widths[c], length + 1), line_end);

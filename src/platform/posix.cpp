@@ -8,10 +8,12 @@
 #include <string.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,7 +59,10 @@ bool path_exists(const char* path) { return access(path, F_OK) == 0; }
 bool access_read(const char* path) { return access(path, R_OK) == 0; }
 
 bool access_read_write(const char* path) {
-  return access(path, R_OK | W_OK) == 0;
+  // The superuser passes access() for any file; a program its owner may not
+  // write stays read-only for the superuser too.
+  struct stat st;
+  return access(path, R_OK | W_OK) == 0 && stat(path, &st) == 0 && (st.st_mode & S_IWUSR);
 }
 
 int processor_count() {
@@ -85,6 +90,18 @@ void tune_stdout() {
   if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
+// The terminal settings from before the key read, for a signal that ends
+// the run during it to put back.
+static struct termios key_saved;
+static volatile sig_atomic_t key_raw;
+static const int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+extern "C" void restore_terminal_and_end(int sig) {
+  if (key_raw) tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered as the handler returns, so the status tells the signal
+}
+
 int wait_key() {
   unsigned char c;
   if (!isatty(STDIN_FILENO)) {
@@ -93,13 +110,22 @@ int wait_key() {
     while (n < 0 && errno == EINTR);
     return n == 1 ? c : -1;
   }
-  struct termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
-  struct termios raw = saved;
+  if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return -1;
+  struct sigaction act = {}, saved[4];
+  act.sa_handler = restore_terminal_and_end;
+  sigemptyset(&act.sa_mask);
+  for (int sig : kEnding) sigaddset(&act.sa_mask, sig);
+  for (int i = 0; i < 4; i++) {
+    sigaction(kEnding[i], nullptr, &saved[i]);
+    if (saved[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &act, nullptr);
+  }
+  key_raw = 1;
+  struct termios raw = key_saved;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSAFLUSH drops whatever was typed before the prompt.
+  // TCSAFLUSH drops whatever was typed before the prompt. ISIG stays on, so
+  // that Ctrl-C still stops the run.
   int key = -1;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
     ssize_t n;
@@ -107,12 +133,14 @@ int wait_key() {
     while (n < 0 && errno == EINTR);
     if (n == 1) key = c;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  key_raw = 0;
+  for (int i = 0; i < 4; i++) sigaction(kEnding[i], &saved[i], nullptr);
   return key;
 }
 
-void run_in_place(const std::vector<std::string>& argv) {
-  if (argv.empty()) return;
+int run_in_place(const std::vector<std::string>& argv) {
+  if (argv.empty()) return ENOENT;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -121,6 +149,7 @@ void run_in_place(const std::vector<std::string>& argv) {
   // execvp runs a name with "/" as given and searches any other name in PATH
   // only, never in the current directory unless PATH lists it.
   execvp(args[0], args.data());
+  return errno;
 }
 
 int open_memory_file(const char* name, std::string* path) {
@@ -160,11 +189,13 @@ extern "C" void remove_and_die(int sig) {
   raise(sig);
 }
 
-int run_then_remove(const std::vector<std::string>& argv, const std::string& path) {
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
+                    int* error) {
   removed_on_signal = path.c_str();
   signal(SIGHUP, remove_and_die);
   signal(SIGTERM, remove_and_die);
   int status = -1;
+  *error = ENOENT;
   if (!argv.empty()) {
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -182,7 +213,8 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    if (posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ) == 0) {
+    *error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    if (*error == 0) {
       int wstatus;
       while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
       }
@@ -222,39 +254,276 @@ static bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
-const char* replace_file(const char* path, FILE* original, const std::vector<char>& image) {
-  // Work on the file a link points to, so that the link stays a link.
-  char* real = realpath(path, nullptr);
-  if (!real) return "file open error";
-  std::string target = real;
-  free(real);
-  struct stat before;
-  if (fstat(fileno(original), &before) != 0) return "file open error";
+namespace {
 
-  size_t slash = target.rfind('/');
-  std::string dir = target.substr(0, slash + 1);
-  std::string temp = dir + "." + target.substr(slash + 1) + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return "file open error";
+// The open, locked original and what was known of it when the lock was
+// taken; then the new file, locked too before it takes the original's place.
+struct HeldFile {
+  int fd;
+  struct stat st;
+  int new_fd;
+};
 
-  bool ok = write_all(fd, image.data(), image.size()) && fsync(fd) == 0 &&
-            fchmod(fd, before.st_mode & 07777) == 0;
-  ok = close(fd) == 0 && ok;
-  // The path must still name the file that was read; one removed or
-  // replaced meanwhile is not overwritten with an old image.
-  struct stat now;
-  ok = ok && stat(target.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
-       now.st_ino == before.st_ino;
-  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return "file write error";
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name of a new image while it has one, for the signal handler to
+// remove. Set only while the lock on the executable is held, so that no
+// other self-install uses the same name meanwhile.
+volatile sig_atomic_t temp_named;
+char* temp_name;
+
+const int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void remove_temp_and_end(int sig) {
+  if (temp_named) unlink(temp_name);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered as the handler returns: the run ends as the signal would
+}
+
+// The signals that would leave a named new image behind are caught while it
+// is written; SIGXFSZ is ignored, so that a file-size limit is a failed write.
+struct WriteGuard {
+  struct sigaction saved[4];
+  struct sigaction saved_xfsz, saved_chld;
+  WriteGuard() {
+    struct sigaction act = {};
+    act.sa_handler = remove_temp_and_end;
+    sigemptyset(&act.sa_mask);
+    for (int sig : kCaught) sigaddset(&act.sa_mask, sig);
+    for (int i = 0; i < 4; i++) {
+      sigaction(kCaught[i], nullptr, &saved[i]);
+      // A signal ignored from the start (nohup) stays ignored.
+      if (saved[i].sa_handler != SIG_IGN) sigaction(kCaught[i], &act, nullptr);
+    }
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved_xfsz);
+    // An inherited SIGCHLD ignored would keep the helper's status from us.
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &standard, &saved_chld);
   }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ~WriteGuard() {
+    for (int i = 0; i < 4; i++) sigaction(kCaught[i], &saved[i], nullptr);
+    sigaction(SIGXFSZ, &saved_xfsz, nullptr);
+    sigaction(SIGCHLD, &saved_chld, nullptr);
+  }
+};
+
+// Copies the extended attributes (file capabilities, security labels, access
+// lists) of the original to the new file. The capability goes last: a change
+// of owner or of contents would clear it again.
+bool copy_attributes(int from, int to) {
+  ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;
+  std::vector<char> names(static_cast<size_t>(size) + 1);
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return false;
+  std::vector<const char*> order;
+  for (const char* name = names.data(); name < names.data() + size; name += strlen(name) + 1)
+    if (strcmp(name, "security.capability") != 0) order.push_back(name);
+  for (const char* name = names.data(); name < names.data() + size; name += strlen(name) + 1)
+    if (strcmp(name, "security.capability") == 0) order.push_back(name);
+  for (const char* name : order) {
+    ssize_t n = fgetxattr(from, name, nullptr, 0);
+    if (n < 0) return false;
+    std::vector<char> value(static_cast<size_t>(n) + 1);
+    n = fgetxattr(from, name, value.data(), value.size());
+    if (n < 0) return false;
+    if (fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0) == 0) continue;
+    // One the user may not set (a security label) is no loss when the new
+    // file has it already.
+    std::vector<char> now(value.size());
+    if (fgetxattr(to, name, now.data(), now.size()) != n ||
+        memcmp(now.data(), value.data(), static_cast<size_t>(n)) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Gives a name to an unnamed file (O_TMPFILE) through its entry in /proc,
+// or, lacking that, with the privilege to link a descriptor itself.
+bool link_unnamed(int fd, const char* proc_entry, const char* name) {
+  if (linkat(AT_FDCWD, proc_entry, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
+  return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+}
+
+const char* const kRetryNamed = "retry with a named file";
+
+// Names the new file (when it is unnamed) and renames it over the target, in
+// a child process of its own: a run killed between the two calls would leave
+// the name behind, and the child, untouched by a kill of the run, finishes
+// both. It shares the locked file, so the lock holds until it is done.
+// Returns 0, 1 when the file could not be named, 2 when the rename failed.
+int link_and_rename(int fd, bool unnamed, const char* proc_entry, const char* target) {
+  auto steps = [&]() -> int {
+    if (unnamed && !link_unnamed(fd, proc_entry, temp_name)) return 1;
+    if (rename(temp_name, target) == 0) return 0;
+    unlink(temp_name);
+    return 2;
+  };
+  pid_t pid = fork();
+  if (pid < 0) return steps();
+  if (pid == 0) _exit(steps());
+  int status;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// One attempt at the replacement: with an unnamed new file, which no
+// interruption can leave behind, or with a named one removed on failure and
+// on the catchable signals.
+const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char* image,
+                         size_t length, bool unnamed) {
+  const std::string& target = file->path;
+  size_t slash = target.rfind('/');
+  std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+  std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".setup-new";
+  free(temp_name);
+  temp_name = strdup(temp.c_str());
+  if (!temp_name) return "file open error";
+
+  int fd = -1;
+  if (unnamed) {
+    fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EACCES || errno == EROFS ? "file open error" : kRetryNamed;
+  } else {
+    // A name left by a run that was killed is taken over: the lock says that
+    // no other run is using it.
+    unlink(temp_name);
+    temp_named = 1;
+    fd = open(temp_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      temp_named = 0;
+      return "file open error";
+    }
+  }
+  auto fail = [&](const char* why) {
+    close(fd);
+    if (temp_named) unlink(temp_name);
+    temp_named = 0;
+    return why;
+  };
+
+  const struct stat& st = held->st;
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) return fail("owner cannot be kept");
+  if (!write_all(fd, image, length)) return fail("file write error");
+  if (fchmod(fd, st.st_mode & 07777) != 0) return fail("file write error");
+  if (!copy_attributes(held->fd, fd)) return fail("attributes cannot be kept");
+  if (fsync(fd) != 0) return fail("file write error");
+  // The path must still name the file that was read; one put there meanwhile
+  // by something other than a self-install is not overwritten.
+  struct stat now;
+  if (stat(target.c_str(), &now) != 0 || !same_file(now, st)) return fail("file write error");
+  // No system call links an unnamed file over an existing name: it gets a
+  // name of its own right before the rename.
+  std::string proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  // The new file is locked before it takes the original's place, so that a
+  // run that opens it there waits until this run has reported; through a
+  // descriptor for reading, since a program open for writing cannot be run.
+  int reader = open(unnamed ? proc_entry.c_str() : temp_name, O_RDONLY | O_CLOEXEC);
+  if (reader < 0 || flock(reader, LOCK_EX | LOCK_NB) != 0) {
+    if (reader >= 0) close(reader);
+    return fail("file open error");
+  }
+  if (close(fd) != 0) {
+    fd = reader;
+    return fail("file write error");
+  }
+  fd = reader;
+  proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  if (unnamed) unlink(temp_name);
+  sigset_t block, saved;
+  sigemptyset(&block);
+  for (int sig : kCaught) sigaddset(&block, sig);
+  sigprocmask(SIG_BLOCK, &block, &saved);
+  temp_named = 1;
+  int step = link_and_rename(fd, unnamed, proc_entry.c_str(), target.c_str());
+  bool linked = step != 1, ok = step == 0;
+  if (!ok) unlink(temp_name);
+  temp_named = 0;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (!ok) {
+    close(fd);
+    return linked ? "file write error" : kRetryNamed;
+  }
+  held->new_fd = fd;
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
   return nullptr;
+}
+
+}  // namespace
+
+const char* open_executable(ExecutableFile* file, const char* path) {
+  // Another self-install may put a new file in place while this one waits
+  // for the lock: the turn then goes to the new file, read afresh.
+  for (int attempt = 0; attempt < 100; attempt++) {
+    // Work on the file a link points to, so that the link stays a link.
+    char* real = realpath(path, nullptr);
+    if (!real) return "file open error";
+    file->path = real;
+    free(real);
+    int fd = open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "file open error";
+    int locked;
+    do locked = flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat st, now;
+    if (locked != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return "file open error";
+    }
+    if (stat(file->path.c_str(), &now) != 0 || !same_file(now, st)) {
+      close(fd);
+      continue;
+    }
+    // A new file in its place would split the links and leave the others
+    // with the old program.
+    if (st.st_nlink > 1) {
+      close(fd);
+      return "file has other links";
+    }
+    file->state = new HeldFile{fd, st, -1};
+    file->length = static_cast<size_t>(st.st_size);
+    return nullptr;
+  }
+  return "file open error";
+}
+
+const char* read_executable(ExecutableFile* file, char* image) {
+  const HeldFile* held = static_cast<const HeldFile*>(file->state);
+  size_t done = 0;
+  while (done < file->length) {
+    ssize_t n = pread(held->fd, image + done, file->length - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "file read error";
+    done += static_cast<size_t>(n);
+  }
+  return nullptr;
+}
+
+const char* replace_executable(ExecutableFile* file, const char* image, size_t length) {
+  HeldFile* held = static_cast<HeldFile*>(file->state);
+  WriteGuard guard;
+  const char* failure = put_in_place(file, held, image, length, true);
+  if (failure == kRetryNamed) failure = put_in_place(file, held, image, length, false);
+  return failure;
+}
+
+void close_executable(ExecutableFile* file) {
+  HeldFile* held = static_cast<HeldFile*>(file->state);
+  if (!held) return;
+  close(held->fd);
+  if (held->new_fd >= 0) close(held->new_fd);
+  delete held;
+  file->state = nullptr;
 }
 
 bool dir_pattern_match(const char* pattern, const char* name) {

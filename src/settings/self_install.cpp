@@ -1,12 +1,10 @@
 // -setup: the environment's settings are stored in the slots of hview's own
 // executable file, after a confirmation in Japanese.
-#include <langinfo.h>
-#include <locale.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include "driver.h"
 #include "platform.h"
@@ -41,12 +39,7 @@ static const Dialogue kUtf8 = {
     "\n以後、環境変数 %s, %s, %s の設定は不要です。\n",
 };
 
-static const Dialogue& dialogue() {
-  const char* locale = setlocale(LC_CTYPE, "");
-  bool utf8 = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8 ? kUtf8 : kShiftJis;
-}
+static const Dialogue& dialogue() { return locale_is_utf8() ? kUtf8 : kShiftJis; }
 
 void put_repeated(int count, char c) {
   for (int i = 0; i < count; i++) putchar(c);
@@ -66,44 +59,44 @@ void self_install(const char* program_path) {
   }
 
   const Dialogue& text = dialogue();
+  // The run state has no terminal test yet: the dialogue comes first.
+  bool terminal = stdout_is_terminal();
   put_repeated(70, '=');
   fputs("\n", stdout);
-  for (int i = 0; i < 3; i++) printf("%s=%s\n", names[i], values[i]);
+  for (int i = 0; i < 3; i++)
+    printf("%s=%s\n", names[i], output_text(values[i], terminal).c_str());
   put_repeated(70, '=');
-  printf(text.announce, file);
+  printf(text.announce, output_text(file, terminal).c_str());
   if (owned_by_package(file))
     printf("%s : owned by the package manager, which may put it back; a per-user copy "
-           "or the environment is the usual way\n", file);
+           "or the environment is the usual way\n",
+           output_text(file, terminal).c_str());
   fputs(text.question, stdout);
   flush_output();
 
   int answer = getchar();
   if (answer != 'y' && answer != 'Y') finish();
 
-  FILE* in = fopen(file, "rb");
-  if (!in) fatal(file, "file open error");
-  long length = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
-  if (length < 0 || fseek(in, 0, SEEK_SET) != 0) fatal(file, "file read error");
-  std::vector<char> image;
-  try {
-    image.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    fatal("setup", "memory exhaust");
-  }
-  if (fread(image.data(), 1, image.size(), in) != image.size()) fatal(file, "file read error");
+  // The file is held from the read to the end of the run, so that two runs
+  // take turns and each one's values are in the file when it reports done.
+  ExecutableFile exe;
+  if (const char* failure = open_executable(&exe, file)) fatal(file, failure);
+  char* image = static_cast<char*>(malloc(exe.length ? exe.length : 1));
+  if (!image) fatal("setup", "memory exhaust");
+  if (const char* failure = read_executable(&exe, image)) fatal(file, failure);
 
   static const char* const missing[3] = {"PATH id not found", "SUFFIX id not found",
                                          "PAGER id not found"};
   for (int i = 0; i < 3; i++)
-    if (patch_slot(image.data(), image.size(), slot_ids[i], values[i]) != 0)
-      fatal(file, missing[i]);
+    if (patch_slot(image, exe.length, slot_ids[i], values[i]) != 0) fatal(file, missing[i]);
 
   // A running program cannot be opened for writing here: the patched image
   // replaces the file in one step instead.
-  if (const char* failure = replace_file(file, in, image)) fatal(file, failure);
-  fclose(in);
+  if (const char* failure = replace_executable(&exe, image, exe.length)) fatal(file, failure);
 
   fputs(text.done, stdout);
   printf(text.no_longer_needed, names[0], names[1], names[2]);
+  flush_output();
+  close_executable(&exe);
   finish();
 }

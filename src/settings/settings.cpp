@@ -50,7 +50,7 @@ void report_setting(const char* name, const char* value, ConfigSource source) {
   const char* word = source == ConfigSource::env       ? "env"
                      : source == ConfigSource::include ? "include"
                                                        : "default";
-  printf("%s=\"%s\" (%s)\n", name, value, word);
+  printf("%s=\"%s\" (%s)\n", name, output_text(value, stdout_is_tty).c_str(), word);
 }
 
 const char* resolve_section_path() {

@@ -20,7 +20,11 @@ int patch_slot(char* image, size_t length, const char* id, const char* value) {
   // The value area holds 127 bytes of text and the terminator.
   if (value_length > 127 || length < n + 5) return -1;
   for (size_t p = 0; p + n + 5 <= length; p++) {
-    if (image[p] != mark[0] || image[p + 1] != mark[1]) continue;
+    // Straight to the next byte that can begin a mark.
+    const void* next = memchr(image + p, mark[0], length - (n + 5) + 1 - p);
+    if (!next) break;
+    p = static_cast<size_t>(static_cast<const char*>(next) - image);
+    if (image[p + 1] != mark[1]) continue;
     if (memcmp(image + p + 2, id, n) != 0) {
       p += 2;  // the two bytes behind a mark are not examined
       continue;
