@@ -43,8 +43,11 @@ int processor_count();
 /// back (POSIX: its real path is in /usr/bin and root owns it).
 bool owned_by_package(const char* path);
 
-/// Chooses the buffering of the standard output stream for bulk output.
-void tune_stdout();
+/// Copies the file open on `from`, from its offset on, to the file open on
+/// `to` inside the kernel where the system can, advancing both offsets by what
+/// went. It may stop anywhere (or move nothing: a platform without such a copy
+/// does nothing); the caller then copies the rest, and meets any error, itself.
+void kernel_copy(int from, int to);
 
 /// Discards type-ahead and reads one key without echo when standard input is a
 /// terminal; otherwise reads one byte. End of input counts as a key (-1).

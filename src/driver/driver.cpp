@@ -45,7 +45,6 @@ static void memory_exhausted() { fatal(nullptr, "memory exhaust"); }
 void hview_main(int argc, char** argv) {
   std::set_new_handler(memory_exhausted);
   platform_init();
-  tune_stdout();
   prog_name = program_name_from(argc > 0 && argv[0] ? argv[0] : "hview");
   open_xprintf();
 

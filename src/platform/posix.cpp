@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -82,12 +83,30 @@ bool owned_by_package(const char* path) {
   return owned;
 }
 
-void tune_stdout() {
-  // A document copied to a file or a pipe goes out in large writes; a
-  // terminal keeps the line buffering the user expects. (glibc ignores the
-  // size asked for unless it is given the buffer too.)
-  static char buffer[1 << 20];
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+void kernel_copy(int from, int to) {
+  struct stat out;
+  if (fstat(to, &out) != 0) return;
+  // One large request a call: the kernel returns early by itself at the end
+  // of the file, at a full pipe and at a signal.
+  const size_t chunk = size_t(1) << 30;
+  if (S_ISFIFO(out.st_mode)) {
+    // A larger pipe lets each side move more between two wake-ups; where
+    // the system refuses, the pipe stays as it was.
+    if (fcntl(to, F_GETPIPE_SZ) < (1 << 20)) fcntl(to, F_SETPIPE_SZ, 1 << 20);
+    while (splice(from, nullptr, to, nullptr, chunk, 0) > 0) {
+    }
+    return;
+  }
+  if (!S_ISREG(out.st_mode)) return;
+  ssize_t n;
+  while ((n = copy_file_range(from, nullptr, to, nullptr, chunk, 0)) > 0) {
+  }
+  // Between two kinds of file system, or where one has no copy of its own,
+  // sendfile still keeps the bytes inside the kernel. Output opened for
+  // appending is refused by both and left to the caller.
+  if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+    while (sendfile(to, from, nullptr, chunk) > 0) {
+    }
 }
 
 // The terminal settings from before the key read, for a signal that ends
