@@ -5,8 +5,6 @@
 
 #include "formats.h"
 
-namespace {
-
 // libbz2's functions, loaded with the first bzip2 document.
 struct Bz2 {
   decltype(&BZ2_bzDecompressInit) init;
@@ -14,7 +12,7 @@ struct Bz2 {
   decltype(&BZ2_bzDecompressEnd) end;
 };
 
-const Bz2* bz2() {
+static const Bz2* bz2() {
   static Bz2 b;
   static const bool loaded =
       load_function(&b.init, HVIEW_BZ2_LIBRARY, "BZ2_bzDecompressInit") &&
@@ -33,7 +31,7 @@ struct Bzip2State {
   bool failed = false;     // corrupt: reported once the text before it is out
 };
 
-bool start(Bzip2State* b) {
+static bool start(Bzip2State* b) {
   b->s = bz_stream{};
   // Not the small mode: its 2.5 MiB saving costs twice the time.
   b->open = bz2()->init(&b->s, 0, 0) == BZ_OK;
@@ -98,7 +96,3 @@ void bzip2_close(void* state) {
   if (b->open) bz2()->end(&b->s);
   delete b;
 }
-
-}  // namespace
-
-const FormatDecoder bzip2_decoder = {bzip2_available, bzip2_open, bzip2_decode, bzip2_close};

@@ -8,41 +8,21 @@
 
 namespace {
 
+// Fixed arrays rather than pointers, so that the table needs no relocation
+// when the program starts.
 struct FormatInfo {
   Compression format;
-  const char* extension;
-  const char* magic;
+  char extension[5];
+  unsigned char magic[kMagicLength];
   size_t magic_length;
-  const FormatDecoder* decoder;  // null when the build leaves the format out
 };
 
-#ifdef HVIEW_GZIP
-const FormatDecoder* const gzip = &gzip_decoder;
-#else
-const FormatDecoder* const gzip = nullptr;
-#endif
-#ifdef HVIEW_XZ
-const FormatDecoder* const xz = &xz_decoder;
-#else
-const FormatDecoder* const xz = nullptr;
-#endif
-#ifdef HVIEW_BZIP2
-const FormatDecoder* const bzip2 = &bzip2_decoder;
-#else
-const FormatDecoder* const bzip2 = nullptr;
-#endif
-#ifdef HVIEW_ZSTD
-const FormatDecoder* const zstd = &zstd_decoder;
-#else
-const FormatDecoder* const zstd = nullptr;
-#endif
-
 const FormatInfo formats[] = {
-    {Compression::gzip, ".gz", "\x1f\x8b", 2, gzip},
-    {Compression::xz, ".xz", "\xfd" "7zXZ\0", 6, xz},
-    // "BZh" and a block size digit.
-    {Compression::bzip2, ".bz2", "BZh", 3, bzip2},
-    {Compression::zstd, ".zst", "\x28\xb5\x2f\xfd", 4, zstd},
+    {Compression::gzip, ".gz", {0x1f, 0x8b}, 2},
+    {Compression::xz, ".xz", {0xfd, '7', 'z', 'X', 'Z', 0}, 6},
+    // "BZh" and a block size digit, checked apart.
+    {Compression::bzip2, ".bz2", {'B', 'Z', 'h'}, 3},
+    {Compression::zstd, ".zst", {0x28, 0xb5, 0x2f, 0xfd}, 4},
 };
 
 const FormatInfo* info(Compression format) {
@@ -73,7 +53,7 @@ const FormatInfo* named(const char* name) {
 }  // namespace
 
 struct Decoder {
-  const FormatDecoder* format;
+  Compression format;
   void* state;
 };
 
@@ -96,30 +76,131 @@ bool compression_magic(Compression format, const unsigned char* head, size_t len
 }
 
 bool compression_built(Compression format) {
-  const FormatInfo* f = info(format);
-  return f && f->decoder;
+  switch (format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      return true;
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      return true;
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      return true;
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      return true;
+#endif
+    default:
+      return false;
+  }
 }
 
 bool compression_available(Compression format) {
-  const FormatInfo* f = info(format);
-  return f && f->decoder && f->decoder->available();
+  switch (format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      return gzip_available();
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      return xz_available();
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      return bzip2_available();
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      return zstd_available();
+#endif
+    default:
+      return false;
+  }
 }
 
 Decoder* new_decoder(Compression format) {
-  const FormatInfo* f = info(format);
   if (!compression_available(format)) return nullptr;
-  void* state = f->decoder->open();
+  void* state = nullptr;
+  switch (format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      state = gzip_open();
+      break;
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      state = xz_open();
+      break;
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      state = bzip2_open();
+      break;
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      state = zstd_open();
+      break;
+#endif
+    default:
+      break;
+  }
   if (!state) return nullptr;
-  return new Decoder{f->decoder, state};
+  return new Decoder{format, state};
 }
 
 long decode(Decoder* decoder, const unsigned char** input, size_t* input_size, bool end,
             char* out, size_t out_size) {
-  return decoder->format->decode(decoder->state, input, input_size, end, out, out_size);
+  switch (decoder->format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      return gzip_decode(decoder->state, input, input_size, end, out, out_size);
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      return xz_decode(decoder->state, input, input_size, end, out, out_size);
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      return bzip2_decode(decoder->state, input, input_size, end, out, out_size);
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      return zstd_decode(decoder->state, input, input_size, end, out, out_size);
+#endif
+    default:
+      return -1;
+  }
 }
 
 void free_decoder(Decoder* decoder) {
   if (!decoder) return;
-  decoder->format->close(decoder->state);
+  switch (decoder->format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      gzip_close(decoder->state);
+      break;
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      xz_close(decoder->state);
+      break;
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      bzip2_close(decoder->state);
+      break;
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      zstd_close(decoder->state);
+      break;
+#endif
+    default:
+      break;
+  }
   delete decoder;
 }

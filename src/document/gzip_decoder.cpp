@@ -5,8 +5,6 @@
 
 #include "formats.h"
 
-namespace {
-
 // zlib's functions, loaded with the first gzip document.
 struct Zlib {
   decltype(&inflateInit2_) init;
@@ -15,7 +13,7 @@ struct Zlib {
   decltype(&inflateEnd) end;
 };
 
-const Zlib* zlib() {
+static const Zlib* zlib() {
   static Zlib z;
   static const bool loaded = load_function(&z.init, HVIEW_ZLIB_LIBRARY, "inflateInit2_") &&
                              load_function(&z.run, HVIEW_ZLIB_LIBRARY, "inflate") &&
@@ -92,7 +90,3 @@ void gzip_close(void* state) {
   zlib()->end(&s->z);
   delete s;
 }
-
-}  // namespace
-
-const FormatDecoder gzip_decoder = {gzip_available, gzip_open, gzip_decode, gzip_close};

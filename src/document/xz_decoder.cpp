@@ -3,8 +3,6 @@
 
 #include "formats.h"
 
-namespace {
-
 // liblzma's functions, loaded with the first xz document.
 struct Lzma {
   decltype(&lzma_stream_decoder) stream_decoder;
@@ -12,7 +10,7 @@ struct Lzma {
   decltype(&lzma_end) end;
 };
 
-const Lzma* lzma() {
+static const Lzma* lzma() {
   static Lzma l;
   static const bool loaded =
       load_function(&l.stream_decoder, HVIEW_LZMA_LIBRARY, "lzma_stream_decoder") &&
@@ -79,7 +77,3 @@ void xz_close(void* state) {
   lzma()->end(&x->s);
   delete x;
 }
-
-}  // namespace
-
-const FormatDecoder xz_decoder = {xz_available, xz_open, xz_decode, xz_close};

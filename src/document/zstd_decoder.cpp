@@ -4,8 +4,6 @@
 
 #include "formats.h"
 
-namespace {
-
 // libzstd's functions, loaded with the first zstd document.
 struct Zstd {
   decltype(&ZSTD_createDStream) create;
@@ -15,7 +13,7 @@ struct Zstd {
   decltype(&ZSTD_isError) is_error;
 };
 
-const Zstd* zstd() {
+static const Zstd* zstd() {
   static Zstd z;
   static const bool loaded =
       load_function(&z.create, HVIEW_ZSTD_LIBRARY, "ZSTD_createDStream") &&
@@ -57,7 +55,7 @@ void* zstd_open() {
 // Only frames of the current format and skippable frames are text: the
 // library would also take the frames of its old versions, whose decoders
 // answer differently depending on how the input is cut up.
-bool frame_magic(const unsigned char* m) {
+static bool frame_magic(const unsigned char* m) {
   unsigned value = m[0] | m[1] << 8 | m[2] << 16 | static_cast<unsigned>(m[3]) << 24;
   return value == ZSTD_MAGICNUMBER ||
          (value & ZSTD_MAGIC_SKIPPABLE_MASK) == ZSTD_MAGIC_SKIPPABLE_START;
@@ -65,7 +63,7 @@ bool frame_magic(const unsigned char* m) {
 
 // Gathers the next frame's magic from the input and checks it; true when the
 // frame may go on to the library.
-bool gather_magic(ZstdState* z, const unsigned char** input, size_t* input_size,
+static bool gather_magic(ZstdState* z, const unsigned char** input, size_t* input_size,
                   ZSTD_outBuffer* o) {
   while (z->magic_held < 4 && *input_size > 0) {
     z->magic[z->magic_held++] = **input;
@@ -130,7 +128,3 @@ void zstd_close(void* state) {
   zstd()->free(z->stream);
   delete z;
 }
-
-}  // namespace
-
-const FormatDecoder zstd_decoder = {zstd_available, zstd_open, zstd_decode, zstd_close};
