@@ -12,6 +12,13 @@
 std::vector<std::string> pager_words(const char* pager_template,
                                      const char* path, const char* line);
 
+/// The path the pager is handed for the document at `path`: the path itself
+/// for a plain document or one that cannot be opened; for a compressed one a
+/// file holding its text, a memory file where the system has them, else a
+/// private temporary file whose path is also stored in `temp`, to be removed
+/// once the pager has ended. Ends the run when the text cannot be read.
+std::string pager_path(const char* path, std::string* temp);
+
 /// Runs the pager in place of hview; ends the run when it cannot start.
 [[noreturn]] void run_pager(const char* pager_template, const char* path);
 

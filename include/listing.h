@@ -2,7 +2,9 @@
 #ifndef HVIEW_LISTING_H
 #define HVIEW_LISTING_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "column_layout.h"
@@ -19,6 +21,15 @@ const char* probe_section(const char* directory, const char* pattern);
 /// that the listing shows first.
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix);
+
+/// How a file name matches a document pattern: as it stands, or once its
+/// compression extension is taken off; `kept` is the length of the name
+/// without that extension.
+enum class NameForm { none, plain, compressed };
+NameForm document_name_form(const char* pattern, const char* name, size_t* kept);
+/// The directory-search pattern that yields every name that
+/// document_name_form accepts for `pattern` (and maybe others).
+std::string document_search_pattern(const char* pattern);
 
 /// Lists one section (section > 0) or all of them.
 void list_sections(char** sections, int16_t section, const char* pattern);

@@ -83,6 +83,29 @@ int wait_key();
 /// reason as an errno value (ENOENT when it was found nowhere).
 int run_in_place(const std::vector<std::string>& argv);
 
+/// A new file in memory, open for writing and left open for the programs hview
+/// starts, which can open it by `*path`. Returns -1 where the system has none.
+int open_memory_file(const char* name, std::string* path);
+
+/// A new file that only this user can read and write, in the temporary
+/// directory (TMPDIR, else the system's), open for writing; -1 on failure.
+int open_private_file(std::string* path);
+
+/// Runs the program `argv[0]` (found as run_in_place finds it), waits for it
+/// and then removes the file `path`, also when hview is ended by a hang-up or
+/// termination meanwhile; keyboard interrupts stop the program, not hview.
+/// Returns the program's exit status (128 + the signal's number when a signal
+/// ended it), or -1 when it could not start, with the reason as an errno
+/// value in `*error` (ENOENT when it was found nowhere); the file is removed
+/// either way.
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
+                    int* error);
+
+/// The address of `symbol` in the shared library `library` (a file name such
+/// as "libz.so.1"), which is loaded on the first call that names it; null
+/// when either cannot be found.
+void* library_symbol(const char* library, const char* symbol);
+
 /// The path of the running program's file: `argv0` when it holds a "/",
 /// otherwise what the system reports for the running process.
 std::string executable_path(const char* argv0);

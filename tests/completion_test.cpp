@@ -142,10 +142,10 @@ TEST(Completion, EveryShellOffersTheSame) {
       {"hview -lk ap", "", env},
       {"hview -k ap b", "banana ", env},
       {"hview +3 2 ", "12th apex banana ", env},
-      {"hview ch", "changelog.debian.gz changelog.gz ", bare},
+      {"hview ch", "changelog changelog.debian ", bare},
       {"hview an-", "an-extremely-long-document-name-that-no-column-holds ", bare},
-      {"hview 1 ", "an-extremely-long-document-name-that-no-column-holds changelog.debian.gz "
-                   "changelog.gz ", bare},
+      {"hview 1 ", "an-extremely-long-document-name-that-no-column-holds changelog "
+                   "changelog.debian ", bare},
   };
   for (Shell shell : {Shell::bash, Shell::zsh, Shell::fish})
     for (const auto& c : cases)

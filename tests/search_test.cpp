@@ -227,9 +227,10 @@ TEST_F(Search, BareListingTakesAnEmptySuffixAndLongNames) {
   Invocation r = with({"-b"});
   r.env["HLPPATH"] = "e";
   r.env["HLPSUFF"] = "";
+  // A compressed document's entry leaves its compression extension off.
   EXPECT_EQ(run(r).out,
-            "averyveryverylongname.changelog.debian.gz\te/averyveryverylongname.changelog.debian.gz\n"
-            "changelog.gz\te/changelog.gz\n");
+            "averyveryverylongname.changelog.debian\te/averyveryverylongname.changelog.debian.gz\n"
+            "changelog\te/changelog.gz\n");
 }
 
 TEST_F(Search, HelpAndVersion) {

@@ -178,6 +178,65 @@ TEST(WindowsCopy, LostOutputIsNeverASuccess) {
   }
 }
 
+// `text` compressed by the host's gzip.
+std::string gzipped(const TempDir& t, const std::string& text) {
+  std::string in = t.write("gzip.in", text);
+  std::string out = in + ".gz";
+  EXPECT_EQ(system(("gzip -c -n <" + in + " >" + out).c_str()), 0);
+  std::string bytes = read_file(out);
+  remove(in.c_str());
+  remove(out.c_str());
+  return bytes;
+}
+
+TEST(WindowsCompressed, GzipThroughZlib) {
+  TempDir t;
+  std::string gz = gzipped(t, "zipped\r\ntext\n");
+  t.write("s/ZIPPED.DOC.gz", gz);
+  std::string xz = "\xfd" "7zXZ not decoded here";
+  t.write("s/LEFT.DOC.xz", xz);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"zipped"}, "zipped\r\ntext\n"},
+      {{"left"}, xz},  // xz is not in the Windows build: as it stands
+      {{"-l"}, kBanner + "\r\n[SECTION 1: s (2)]\r\nLeft      Zipped\r\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = hview(t, c.args);
+    r.env["HLPPATH"] = "s";
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.args[0];
+    EXPECT_EQ(out.status, 0);
+  }
+
+  // The pager reads the text from a private file, removed after it.
+  t.write("bin/pager.bat",
+          "@copy /b %1 \"%TEST_PAGER_OUT%\" >NUL\r\n"
+          "@echo %~1> \"%TEST_PAGER_OUT%.name\"\r\n"
+          "@exit /b 3\r\n");
+  Invocation r = hview(t, {"zipped"});
+  r.pty = true;
+  r.env["HLPPATH"] = "s";
+  r.env["HLPPAGER"] = windows_path(t / "bin/pager.bat");
+  r.env["TEST_PAGER_OUT"] = windows_path(t / "pager.out");
+  Result out = run(r);
+  EXPECT_EQ(out.status, 3);
+  EXPECT_EQ(read_file(t / "pager.out"), "zipped\r\ntext\n");
+  // The file's name as wine keeps it: C: is the prefix's drive_c.
+  std::string name = read_file(t / "pager.out.name");
+  ASSERT_GT(name.size(), 4u);
+  EXPECT_EQ(name.substr(0, 3), "C:\\");
+  std::string unix_name = std::string(getenv("WINEPREFIX")) + "/drive_c/" +
+                          name.substr(3, name.find_last_not_of("\r\n ") - 2);
+  for (char& c : unix_name)
+    if (c == '\\') c = '/';
+  struct stat st;
+  EXPECT_NE(stat(unix_name.c_str(), &st), 0) << unix_name << " is left";
+  EXPECT_NE(unix_name.find("hview."), std::string::npos) << unix_name;
+}
+
 TEST(WindowsVerbose, ReportsInTextLines) {
   TempDir t;
   t.write("d/A.DOC", "a\n");

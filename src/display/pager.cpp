@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include <cerrno>
-
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,9 +45,12 @@ std::vector<std::string> pager_words(const char* pager_template,
 }
 
 void run_pager(const char* pager_template, const char* path) {
+  std::string temp;
+  std::string handed = pager_path(path, &temp);
   // A relative path that begins with "-" or "+" would be read by the pager
   // as an option (view runs a "+" argument as a command).
-  std::string given = path[0] == '-' || path[0] == '+' ? std::string("./") + path : path;
+  std::string given =
+      handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
   std::vector<std::string> words = pager_words(
       pager_template, given.c_str(), number_text(static_cast<uint16_t>(line_no)));
   int error = ENOENT;
@@ -59,7 +62,12 @@ void run_pager(const char* pager_template, const char* path) {
       fputs("\n", stdout);
       verbose_pause();
     }
-    error = run_in_place(words);
+    if (temp.empty()) error = run_in_place(words);
+  }
+  // A private file is removed after the pager, so hview waits for it.
+  if (!temp.empty()) {
+    int status = run_then_remove(words, temp, &error);
+    if (status >= 0) std::_Exit(status);
   }
   if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
   std::string message = std::string("pager could not be started: ") + strerror(error);

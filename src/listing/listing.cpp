@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "column_layout.h"
@@ -58,30 +59,65 @@ char** sort_names(NameNode* first, int count) {
   return texts;
 }
 
+// Appends a copy of the file name behind the last node of a file list.
+static void append_file(NameNode** last_file, const char* name) {
+  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+  node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
+  node->next = nullptr;
+  (*last_file)->next = node;
+  *last_file = node;
+}
+
 int collect_section(const char* directory, const char* pattern, NameNode* head,
                     NameNode* files, bool* yielded) {
-  std::string text = std::string(directory) + path_separator + pattern;
+  std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
   head->next = nullptr;
   if (files) files->next = nullptr;
-  *yielded = dir_first(&search, text, kSearchFiles, &name);
-  if (!*yielded) return 0;
+  *yielded = false;
   NameNode* last = head;
   NameNode* last_file = files;
   int n = 0;
-  do {
-    if (name[0] == '.') continue;
-    last = add_name(last, name);
+  // Documents met in compressed form: the file name and the length of the
+  // name without its compression extension.
+  std::vector<std::pair<std::string, size_t>> compressed;
+  if (dir_first(&search, text, kSearchFiles, &name)) {
+    do {
+      size_t kept;
+      NameForm form = document_name_form(pattern, name, &kept);
+      if (form == NameForm::none) continue;
+      *yielded = true;
+      if (name[0] == '.') continue;
+      if (form == NameForm::compressed) {
+        compressed.emplace_back(name, kept);
+        continue;
+      }
+      last = add_name(last, name);
+      n++;
+      if (files) append_file(&last_file, name);
+    } while (dir_next(&search, &name));
+  }
+  if (compressed.empty()) return n;
+
+  // A document stored as it stands is read from that file; one compressed
+  // in several formats from the file whose name sorts first.
+  std::sort(compressed.begin(), compressed.end(), [](const auto& a, const auto& b) {
+    return compare_names(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  std::unordered_set<std::string> entries;
+  for (NameNode* node = head->next; node; node = node->next) entries.insert(node->text);
+  std::string entry;
+  for (const auto& [file, kept] : compressed) {
+    std::string bare = file.substr(0, kept);
+    int length = entry_length(bare.c_str());
+    entry.assign(length, '\0');
+    lower_copy(&entry[0], bare.c_str(), length);
+    if (!entries.insert(entry).second) continue;
+    last = add_name(last, bare.c_str());
     n++;
-    if (files) {
-      NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
-      node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
-      node->next = nullptr;
-      last_file->next = node;
-      last_file = node;
-    }
-  } while (dir_next(&search, &name));
+    if (files) append_file(&last_file, file.c_str());
+  }
   return n;
 }
 

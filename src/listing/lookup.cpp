@@ -1,4 +1,6 @@
 // Finding a document's file through the sections.
+#include <string.h>
+
 #include <string>
 
 #include "listing.h"
@@ -15,25 +17,32 @@ static const char* found(const char* directory, const char* name) {
 }
 
 // Of the names offered, the one that the listing shows first: the smallest
-// entry text, and among equal entry texts (names that differ only in letter
-// case) the smallest name, so that the choice never rests on the order in
-// which the directory yields its names.
+// entry text; among equal entry texts the document stored as it stands
+// before its compressed form, then the smallest name (names that differ
+// only in letter case), so that the choice never rests on the order in
+// which the directory yields its names. `kept` is the length of the name
+// without its compression extension.
 struct FirstListed {
   std::string name;
   std::string entry;
+  bool plain = false;
   bool any = false;
 
-  void offer(const char* candidate) {
-    int kept = entry_length(candidate);
-    std::string text(kept, '\0');
-    lower_copy(&text[0], candidate, kept);
+  void offer(const char* candidate, size_t kept, bool plain_form) {
+    std::string bare(candidate, kept);
+    int length = entry_length(bare.c_str());
+    std::string text(length, '\0');
+    lower_copy(&text[0], bare.c_str(), length);
     int order = any ? compare_names(text.c_str(), entry.c_str()) : -1;
+    if (order == 0 && plain_form != plain) order = plain_form ? -1 : 1;
     if (order < 0 || (order == 0 && compare_names(candidate, name.c_str()) < 0)) {
       name = candidate;
       entry = text;
+      plain = plain_form;
       any = true;
     }
   }
+  void offer(const char* candidate) { offer(candidate, strlen(candidate), true); }
 };
 
 const char* probe_section(const char* directory, const char* pattern) {
@@ -50,20 +59,30 @@ const char* probe_section(const char* directory, const char* pattern) {
 const char* probe_section_pair(const char* directory, const char* exact,
                                const char* prefix) {
   // Every name that matches the exact pattern matches the prefix pattern
-  // too, so one pass answers both probes. Only "*.*", which matches every
-  // name, breaks that rule.
+  // too, so one pass answers both probes, for documents stored as they
+  // stand and compressed alike. Only "*.*", which matches every name,
+  // breaks that rule.
   if (std::string(exact) == "*.*") {
     const char* path = probe_section(directory, exact);
     return path ? path : probe_section(directory, prefix);
   }
   DirSearch search;
   const char* name;
-  std::string text = std::string(directory) + path_separator + prefix;
+  std::string text = std::string(directory) + path_separator + document_search_pattern(prefix);
   if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
   FirstListed first_exact, first_prefix;
-  do (dir_pattern_match(exact, name) ? first_exact : first_prefix).offer(name);
-  while (dir_next(&search, &name));
-  return found(directory, (first_exact.any ? first_exact : first_prefix).name.c_str());
+  do {
+    size_t kept;
+    NameForm form = document_name_form(exact, name, &kept);
+    FirstListed* first = &first_exact;
+    if (form == NameForm::none) {
+      form = document_name_form(prefix, name, &kept);
+      first = &first_prefix;
+    }
+    if (form != NameForm::none) first->offer(name, kept, form == NameForm::plain);
+  } while (dir_next(&search, &name));
+  const FirstListed& first = first_exact.any ? first_exact : first_prefix;
+  return first.any ? found(directory, first.name.c_str()) : nullptr;
 }
 
 const char* find_document(char** sections, int count, const char* suffix,

@@ -1,5 +1,6 @@
 // The operating-system layer on POSIX systems.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sched.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -8,8 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -199,6 +202,86 @@ int run_in_place(const std::vector<std::string>& argv) {
   // only, never in the current directory unless PATH lists it.
   execvp(args[0], args.data());
   return errno;
+}
+
+int open_memory_file(const char* name, std::string* path) {
+  // No MFD_CLOEXEC: the pager started in place of hview reads the text
+  // through this descriptor.
+  // The name only labels the file for tools that list open files; it is
+  // cut to stay inside the system's limit.
+  int fd = memfd_create(std::string(name).substr(0, 200).c_str(), 0);
+  if (fd < 0) return -1;
+  *path = "/dev/fd/" + std::to_string(fd);
+  // Without /dev/fd (no /proc) the pager could not open it.
+  if (access(path->c_str(), R_OK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int open_private_file(std::string* path) {
+  const char* dir = getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/hview.XXXXXX";
+  // mkstemp makes the file with mode 0600, whatever the umask.
+  int fd = mkstemp(&name[0]);
+  if (fd < 0) return -1;
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  *path = name;
+  return fd;
+}
+
+extern char** environ;
+
+static const char* removed_on_signal;
+
+extern "C" void remove_and_die(int sig) {
+  unlink(removed_on_signal);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
+                    int* error) {
+  removed_on_signal = path.c_str();
+  signal(SIGHUP, remove_and_die);
+  signal(SIGTERM, remove_and_die);
+  int status = -1;
+  *error = ENOENT;
+  if (!argv.empty()) {
+    std::vector<char*> args;
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    fflush(stdout);
+    // As system() does: while the pager runs, an interrupt typed on the
+    // terminal is the pager's to answer.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid;
+    *error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    if (*error == 0) {
+      int wstatus;
+      while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+      }
+      status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawnattr_destroy(&attr);
+  }
+  unlink(path.c_str());
+  return status;
+}
+
+void* library_symbol(const char* library, const char* symbol) {
+  // A library already loaded is only counted again; none is ever unloaded.
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  return handle ? dlsym(handle, symbol) : nullptr;
 }
 
 std::string executable_path(const char* argv0) {
@@ -395,8 +478,12 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
   // descriptor for reading, since a program open for writing cannot be run.
   int reader = open(unnamed ? proc_entry.c_str() : temp_name, O_RDONLY | O_CLOEXEC);
   if (reader < 0 || flock(reader, LOCK_EX | LOCK_NB) != 0) {
+    // Without /proc (a chroot) an unnamed file cannot be opened again; a
+    // named one can.
+    bool retry = unnamed && reader < 0;
     if (reader >= 0) close(reader);
-    return fail("file open error");
+    const char* why = fail("file open error");
+    return retry ? kRetryNamed : why;
   }
   if (close(fd) != 0) {
     fd = reader;

@@ -3,6 +3,7 @@
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -281,6 +282,65 @@ int run_in_place(const std::vector<std::string>& argv) {
   HANDLE process;
   if (int error = start_program(argv, &process)) return error;
   _exit(wait_program(process));
+}
+
+// --- The pager's temporary file and the decoders' libraries --------------
+
+// No file in memory here that a started program could open by name.
+int open_memory_file(const char*, std::string*) { return -1; }
+
+int open_private_file(std::string* path) {
+  // The system's temporary directory as Windows programs find it (TMP, TEMP,
+  // the user's profile); TMPDIR is no variable of Windows.
+  char buffer[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof buffer, buffer);
+  if (n == 0 || n >= sizeof buffer) return -1;
+  std::string dir = buffer;
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  // The user's own temporary directory keeps other users out; an exclusive
+  // create never takes over a file that is there already.
+  for (unsigned serial = 0; serial < 1000; serial++) {
+    std::string name = dir + "hview." + std::to_string(GetCurrentProcessId()) + "." +
+                       std::to_string(serial) + ".tmp";
+    int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      *path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+static std::string removed_at_close;
+
+// The console closed, or the session ends, while the pager runs: the file
+// goes before hview does.
+static BOOL WINAPI remove_at_close(DWORD) {
+  DeleteFileA(removed_at_close.c_str());
+  return FALSE;
+}
+
+int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
+                    int* error) {
+  removed_at_close = path;
+  SetConsoleCtrlHandler(remove_at_close, TRUE);
+  HANDLE process;
+  int status = -1;
+  *error = start_program(argv, &process);
+  if (*error == 0) status = wait_program(process);
+  DeleteFileA(path.c_str());
+  return status;
+}
+
+void* library_symbol(const char* library, const char* symbol) {
+  // From hview's own directory or the system's, never the current one,
+  // where a directory of documents could hold a library of that name.
+  HMODULE module = LoadLibraryExA(library, nullptr,
+                                  LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(module, symbol));
 }
 
 std::string executable_path(const char*) {

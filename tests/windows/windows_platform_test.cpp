@@ -183,4 +183,18 @@ TEST(WindowsReplaceExecutable, RunsTakeTurnsAndTheNewFileCanStart) {
   EXPECT_EQ(read_file(path), "second");
 }
 
+#ifdef HVIEW_ZLIB_DLL
+TEST(WindowsLibrarySymbol, NeverFromTheCurrentDirectory) {
+  TempDir t;
+  std::string copy = t.write("hvtest-cwd.dll", read_file(HVIEW_ZLIB_DLL));
+  char saved[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(sizeof saved, saved));
+  ASSERT_TRUE(SetCurrentDirectoryA(t.path.c_str()));
+  EXPECT_EQ(library_symbol("hvtest-cwd.dll", "inflate"), nullptr);
+  EXPECT_NE(library_symbol(copy.c_str(), "inflate"), nullptr);  // the library itself loads
+  EXPECT_EQ(library_symbol(copy.c_str(), "no_such_function"), nullptr);
+  SetCurrentDirectoryA(saved);
+}
+#endif
+
 }  // namespace

@@ -1,0 +1,57 @@
+// The file the pager is handed: the document's own, or one holding the
+// decompressed text of a compressed document.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "display.h"
+#include "document.h"
+#include "driver.h"
+#include "platform.h"
+
+static bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+std::string pager_path(const char* path, std::string* temp) {
+  temp->clear();
+  Document doc;
+  // A document that cannot be opened goes to the pager as named, as before.
+  if (!open_document(&doc, path)) return path;
+  if (document_is_plain(&doc)) {
+    close_document(&doc);
+    return path;
+  }
+  std::string handed;
+  int fd = open_memory_file(base_name(path), &handed);
+  if (fd < 0) {
+    fd = open_private_file(&handed);
+    if (fd < 0) fatal(path, "temporary file error");
+    *temp = handed;
+  }
+  static char buffer[1 << 16];
+  long n;
+  while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
+    if (!write_all(fd, buffer, static_cast<size_t>(n))) {
+      if (!temp->empty()) unlink(temp->c_str());
+      fatal(handed.c_str(), "file write error");
+    }
+  }
+  close_document(&doc);
+  if (n < 0) {
+    if (!temp->empty()) unlink(temp->c_str());
+    fatal(path, "file read error");
+  }
+  // The memory file stays open for the pager; the private file is opened
+  // again by its name.
+  if (!temp->empty()) close(fd);
+  return handed;
+}

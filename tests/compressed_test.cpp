@@ -1,0 +1,421 @@
+// Compressed documents: found, listed, copied and paged as their text.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const std::string kBanner =
+    "Help file viewer Version 3.03    by KEOR\n"
+    " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n";
+
+struct Format {
+  const char* name;
+  const char* extension;
+  const char* tool;  // compresses standard input to standard output
+};
+
+const Format kFormats[] = {
+    {"gzip", ".gz", "gzip -c -n"},
+    {"xz", ".xz", "xz -c"},
+    {"bzip2", ".bz2", "bzip2 -c"},
+    {"zstd", ".zst", "zstd -q -c"},
+};
+
+bool built(const Format& f) {
+  return std::string(" " HVIEW_FORMATS " ").find(std::string(" ") + f.name + " ") != std::string::npos;
+}
+
+// `text` compressed by the format's own tool.
+std::string compress(const TempDir& t, const Format& f, const std::string& text) {
+  std::string in = t.write("compress.in", text);
+  std::string out = t / "compress.out";
+  std::string command = std::string(f.tool) + " < '" + in + "' > '" + out + "'";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+  std::string packed = read_file(out);
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return packed;
+}
+
+// A text that compresses to many bytes, so that a fault can sit in its middle.
+std::string sample_text(size_t lines) {
+  std::string text;
+  unsigned seed = 12345;
+  for (size_t i = 0; i < lines; i++) {
+    for (int w = 0; w < 8; w++) {
+      seed = seed * 1103515245 + 12345;
+      text += static_cast<char>('a' + (seed >> 16) % 26);
+      text += static_cast<char>('a' + (seed >> 20) % 26);
+      text += ' ';
+    }
+    text += std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+Invocation in_sections(const TempDir& t, const std::string& path, std::vector<std::string> args) {
+  Invocation r;
+  r.cwd = t.path;
+  r.env["HLPPATH"] = path;
+  r.env["HLPPAGER"] = "more";
+  r.args = std::move(args);
+  return r;
+}
+
+TEST(Compressed, EachFormatBesidePlainDocuments) {
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    std::string ext = f.extension;
+    t.write("s/PLAIN.DOC", "plain\n");
+    t.write("s/ZIPPED.DOC" + ext, compress(t, f, "zipped\n"));
+    t.write("s/BOTH.DOC", "both, plain\n");
+    t.write("s/BOTH.DOC" + ext, compress(t, f, "both, compressed\n"));
+    t.write("s/BOTHX.DOC" + ext, compress(t, f, "bothx, compressed\n"));
+    t.write("s/BOTHX.DOC", "bothx, plain\n");
+    t.write("s/EX.DOC" + ext, compress(t, f, "ex, compressed\n"));
+    t.write("s/EXTRA.DOC", "extra, plain\n");
+    t.write("s/PREFIXED.DOC", "prefixed, plain\n");
+    t.write("s/PREFIXED.DOC" + ext, compress(t, f, "prefixed, compressed\n"));
+    t.write("s/OTHER" + ext, compress(t, f, "no suffix\n"));
+    t.write("late/LATE.DOC" + ext, compress(t, f, "late\n"));
+    t.write("late/ZZA.DOC" + ext, compress(t, f, "zza, compressed\n"));
+    t.write("late/ZZB.DOC", "zzb, plain\n");
+    const struct {
+      std::vector<std::string> args;
+      std::string out;
+    } cases[] = {
+        {{"-l"}, kBanner + "\n[SECTION 1: s (7)]\nBoth      bothx     Ex        extra     "
+                           "Plain     prefixed  Zipped\n\n[SECTION 2: late (3)]\nLate      Zza       zzb\n"},
+        {{"-l", "b"}, kBanner + "\n[SECTION 1: s (2)]\nBoth      bothx\n"},
+        {{"zipped"}, "zipped\n"},
+        {{"zip"}, "zipped\n"},            // the prefix probe
+        {{"both"}, "both, plain\n"},      // the plain form wins
+        {{"bothx"}, "bothx, plain\n"},
+        {{"prefix"}, "prefixed, plain\n"},
+        {{"ex"}, "ex, compressed\n"},     // an exact match before a prefix one
+        {{"late"}, "late\n"},
+        {{"zz"}, "zza, compressed\n"},  // the first listed, whatever its form
+        {{"2", "l"}, "late\n"},
+        {{"./s/OTHER" + ext}, "no suffix\n"},  // a path, read as its text too
+    };
+    for (const auto& c : cases) {
+      Result r = run(in_sections(t, "s;late", c.args));
+      EXPECT_EQ(r.out, c.out) << f.name << " " << c.args.back();
+      EXPECT_EQ(r.status, 0) << f.name << " " << c.args.back();
+    }
+  }
+}
+
+TEST(Compressed, SuffixEmptyOrItselfCompressed) {
+  TempDir t;
+  Format gzip = kFormats[0];
+  if (!built(gzip)) GTEST_SKIP() << "gzip not built";
+  t.write("doc/changelog.Debian.gz", compress(t, gzip, "changes\n"));
+  t.write("doc/NEWS.gz", compress(t, gzip, "news\n"));
+  t.write("doc/NEWS", "news, plain\n");
+  t.write("doc/README", "readme\n");
+  t.write("man/ls.1.gz", compress(t, gzip, ".TH LS 1\n"));
+  t.write("man/cat.1.gz", compress(t, gzip, ".TH CAT 1\n"));
+  const struct {
+    std::string path, suffix;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"doc", "", {"-l"}, kBanner + "\n[SECTION 1: doc (3)]\nChangelog.debian News      Readme\n"},
+      {"doc", "", {"changelog.debian"}, "changes\n"},
+      {"doc", "", {"news"}, "news, plain\n"},
+      {"doc", "", {"news.gz"}, "news\n"},
+      {"man", ".1.gz", {"-l"}, kBanner + "\n[SECTION 1: man (2)]\nCat       Ls\n"},
+      {"man", ".1.gz", {"ls"}, ".TH LS 1\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = in_sections(t, c.path, c.args);
+    r.env["HLPSUFF"] = c.suffix;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.suffix << " " << c.args.back();
+    EXPECT_EQ(out.status, 0) << c.suffix << " " << c.args.back();
+  }
+}
+
+TEST(Compressed, MagicMismatchIsReadAsItStands) {
+  TempDir t;
+  std::string gz = built(kFormats[0]) ? compress(t, kFormats[0], "text\n") : "\x1f\x8b";
+  const struct {
+    std::string name, content;
+  } cases[] = {
+      {"RAW.DOC.gz", "not compressed\n"},
+      {"NAMED.DOC", gz},      // the magic without the name
+      {"OTHER.DOC.xz", gz},   // another format's magic
+      {"SHORT.DOC.xz", "\xfd"},
+      {"EMPTY.DOC.zst", ""},
+      {"BZ.DOC.bz2", "BZh0 is no block size"},
+  };
+  for (const auto& c : cases) {
+    t.write("s/" + c.name, c.content);
+    Result r = run(in_sections(t, "s", {"./s/" + c.name}));
+    EXPECT_EQ(r.out, c.content) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(Compressed, CorruptOrTruncatedIsNeverASuccess) {
+  std::string text = sample_text(20000);
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    std::string packed = compress(t, f, text);
+    ASSERT_GT(packed.size(), 1000u) << f.name;
+    std::string flipped = packed;
+    for (size_t i = packed.size() / 2; i < packed.size() / 2 + 16; i++) flipped[i] ^= 0x55;
+    const struct {
+      const char* what;
+      std::string content;
+      bool text_so_far;  // what comes out before the error is the text's start
+    } cases[] = {
+        {"cut in the middle", packed.substr(0, packed.size() / 2), true},
+        {"last byte missing", packed.substr(0, packed.size() - 1), true},
+        {"magic only", packed.substr(0, 6), true},
+        {"bytes changed", flipped, false},  // found out by a check sum, maybe late
+        {"garbage behind", packed + "garbage", true},
+    };
+    for (const auto& c : cases) {
+      std::string name = std::string("s/DOC.DOC") + f.extension;
+      t.write(name, c.content);
+      Result r = run(in_sections(t, "s", {"doc"}));
+      std::string what = std::string(f.name) + ", " + c.what;
+      std::string error = name + " : file read error\n";
+      ASSERT_GE(r.out.size(), error.size()) << what;
+      size_t decoded = r.out.size() - error.size();
+      EXPECT_EQ(r.out.substr(decoded), error) << what;
+      if (c.text_so_far) {
+        EXPECT_TRUE(r.out.compare(0, decoded, text, 0, decoded) == 0) << what;
+      }
+      EXPECT_EQ(r.status, 1) << what;
+    }
+  }
+}
+
+TEST(Compressed, StreamsOneAfterAnotherAreOneText) {
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    t.write("s/DOC.DOC" + std::string(f.extension),
+            compress(t, f, "first\n") + compress(t, f, "") + compress(t, f, "second\n"));
+    Result r = run(in_sections(t, "s", {"doc"}));
+    EXPECT_EQ(r.out, "first\nsecond\n") << f.name;
+    EXPECT_EQ(r.status, 0) << f.name;
+  }
+}
+
+TEST(Compressed, SearchedAsTheirText) {
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    std::string ext = f.extension;
+    t.write("s/A.DOC", "a needle, plain\n");
+    t.write("s/B.DOC" + ext, compress(t, f, "first line\nb needle, compressed\n"));
+    t.write("s/A.DOC" + ext, compress(t, f, "a needle, the compressed copy\n"));
+    t.write("s/BAD.DOC" + ext, compress(t, f, sample_text(2000)).substr(0, 300));
+    Result r = run(in_sections(t, "s", {"-k", "needle"}));
+    std::string found = "s/A.DOC:1:a needle, plain\ns/B.DOC" + ext + ":2:b needle, compressed\n";
+    EXPECT_EQ(r.out.substr(0, found.size()), found) << f.name << "\n" << r.out;
+    // A corrupt one is reported, as any document that cannot be read.
+    EXPECT_NE(r.err.find("s/BAD.DOC" + ext + " : file read error\n"), std::string::npos)
+        << f.name << "\n" << r.err;
+  }
+}
+
+TEST(Compressed, LibraryLoadedOnlyForACompressedDocument) {
+  if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
+  TempDir t;
+  t.write("s/PLAIN.DOC", "plain\n");
+  t.write("s/RAW.DOC.gz", "not compressed\n");
+  t.write("s/ZIPPED.DOC.gz", compress(t, kFormats[0], "zipped\n"));
+  const struct {
+    std::vector<std::string> args;
+    bool loaded;
+  } cases[] = {
+      {{"plain"}, false}, {{"-l"}, false}, {{"raw"}, false}, {{"zipped"}, true},
+  };
+  for (const auto& c : cases) {
+    Invocation r = in_sections(t, "s", c.args);
+    r.env["LD_DEBUG"] = "files";  // the dynamic loader reports each library it loads
+    Result out = run(r);
+    EXPECT_EQ(out.status, 0) << c.args[0];
+    EXPECT_EQ(out.err.find("libz.so") != std::string::npos, c.loaded) << c.args[0] << out.err;
+  }
+}
+
+// In the child: standard output into `wc -c`, which writes the count of
+// bytes it received to `count`.
+void stdout_counted_into(const std::string& count) {
+  int p[2];
+  if (pipe(p) != 0) _exit(126);
+  if (fork() == 0) {
+    int fd = open(count.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(p[0], 0);
+    dup2(fd, 1);
+    close(p[0]);
+    close(p[1]);
+    execl("/usr/bin/wc", "wc", "-c", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  dup2(p[1], 1);
+  close(p[0]);
+  close(p[1]);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HVIEW_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HVIEW_TEST_ASAN 1
+#endif
+
+TEST(Compressed, BombIsCopiedInBoundedMemory) {
+  Format bzip2 = kFormats[2];
+  if (!built(bzip2)) GTEST_SKIP() << "bzip2 not built";
+  TempDir t;
+  // 16 streams of 64 MiB of zeros: about 1 KiB that decodes to 1 GiB.
+  std::string zeros = compress(t, bzip2, std::string(64 << 20, '\0'));
+  std::string bomb;
+  for (int i = 0; i < 16; i++) bomb += zeros;
+  ASSERT_LT(bomb.size(), 2048u);
+  t.write("s/BOMB.DOC.bz2", bomb);
+  std::string count = t / "count";
+  Invocation r = in_sections(t, "s", {"bomb"});
+  r.in_child = [count] {
+    stdout_counted_into(count);
+#ifndef HVIEW_TEST_ASAN  // the sanitizer's shadow memory needs terabytes
+    struct rlimit limit = {32 << 20, 32 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+  };
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0) << out.out << out.err;
+  EXPECT_EQ(read_file(count), "1073741824\n");
+}
+
+// In the child: a system without memory files (memfd_create fails).
+void no_memory_files() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    _exit(126);
+}
+
+struct CompressedPager : ::testing::Test {
+  TempDir t;
+  std::string text = sample_text(3000);
+  void SetUp() override {
+    if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
+    t.write("s/DOC.DOC.gz", compress(t, kFormats[0], text));
+    t.write("s/BAD.DOC.gz", compress(t, kFormats[0], text).substr(0, 500));
+    t.write("s/PLAIN.DOC", "plain\n");
+    t.mkdir("tmp");
+    // Records the path it was given, that file's mode and its text.
+    std::string script = t.write("bin/copypager",
+                                 "#!/bin/sh\n"
+                                 "printf '%s\\n' \"$1\" > \"$RECORD.path\"\n"
+                                 "stat -L -c %a \"$1\" > \"$RECORD.mode\"\n"
+                                 "cat \"$1\" > \"$RECORD.text\"\n"
+                                 "exit 7\n");
+    chmod(script.c_str(), 0755);
+  }
+  Invocation on_terminal(std::vector<std::string> args, const std::string& pager = "copypager") {
+    Invocation r = in_sections(t, "s", std::move(args));
+    r.pty = true;
+    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["RECORD"] = t / "record";
+    r.env["TMPDIR"] = t / "tmp";
+    r.env["HLPPAGER"] = pager;
+    return r;
+  }
+  std::string recorded(const char* what) {
+    std::string s = read_file(t / "record." + what);
+    unlink((t / "record." + what).c_str());
+    return s;
+  }
+};
+
+TEST_F(CompressedPager, MemoryFileInPlace) {
+  Result r = run(on_terminal({"doc"}));
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, "");
+  std::string path = recorded("path");
+  EXPECT_EQ(path.rfind("/dev/fd/", 0), 0u) << path;
+  EXPECT_EQ(recorded("text"), text);
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
+
+  // The verbose display shows the path handed over.
+  Invocation v = on_terminal({"-v", "doc"});
+  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
+  v.dialogue = {{kTrap, "k", true, nullptr}, {kTrap, "k", true, nullptr}};
+  r = run(v);
+  path = recorded("path");
+  EXPECT_NE(r.out.find("Command to execute : copypager " + path.substr(0, path.size() - 1) + " \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(recorded("text"), text);
+
+  // A plain document is handed over as it is.
+  run(on_terminal({"plain"}));
+  EXPECT_EQ(recorded("path"), "s/PLAIN.DOC\n");
+}
+
+TEST_F(CompressedPager, PrivateFileWithoutMemoryFiles) {
+  Invocation r = on_terminal({"doc"});
+  r.in_child = no_memory_files;
+  Result out = run(r);
+  EXPECT_EQ(out.status, 7);  // hview waited and passed the pager's status on
+  std::string path = recorded("path");
+  EXPECT_EQ(path.rfind(t / "tmp/", 0), 0u) << path;
+  EXPECT_EQ(recorded("mode"), "600\n");
+  EXPECT_EQ(recorded("text"), text);
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());  // removed after the pager
+
+  Invocation missing = on_terminal({"doc"}, "nosuchpager");
+  missing.in_child = no_memory_files;
+  out = run(missing);
+  EXPECT_EQ(out.out, "nosuchpager : pager not found\n");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
+}
+
+TEST_F(CompressedPager, CorruptTextIsNotPaged) {
+  for (bool memory_files : {true, false}) {
+    Invocation r = on_terminal({"bad"});
+    if (!memory_files) r.in_child = no_memory_files;
+    Result out = run(r);
+    EXPECT_EQ(out.out, "s/BAD.DOC.gz : file read error\n") << memory_files;
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(access((t / "record.path").c_str(), F_OK), 0) << "the pager ran";
+    EXPECT_TRUE(dir_entries(t / "tmp").empty());
+  }
+}
+
+}  // namespace
