@@ -60,8 +60,18 @@ int collect_section(const char* directory, const char* pattern, NameNode* head,
 /// file name).
 std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
                                           bool* yielded);
+/// A document as the listing shows it: its entry text and its file's path.
+struct ListedDocument {
+  const char* text;
+  std::string path;
+};
+/// The documents of one section (section > 0) or all, in the listing's
+/// order. With `bare` a document whose text or path holds a control byte is
+/// left out: it could fake a line of its own, and no one types it.
+std::vector<ListedDocument> listed_documents(char** sections, int16_t section,
+                                             const char* pattern, bool bare);
 /// The names-only listing: "text TAB path" per document, in the listing's
-/// order; a document whose text or path holds a control byte is left out.
+/// order.
 void list_bare(char** sections, int16_t section, const char* pattern);
 /// Writes sorted entries in the layout's columns, which run down the rows.
 void print_columns(char** texts, const ColumnLayout& layout);

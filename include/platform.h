@@ -57,9 +57,10 @@ void output_as_bytes();
 /// program inherits. Returns -1 (errno set) when it cannot be opened.
 int open_for_reading(const char* path);
 
-/// Writes all `size` bytes to standard output's handle, past the stream.
-/// Returns 0, or the errno value of the write that failed.
-int write_output(const char* data, size_t size);
+/// Writes all `size` bytes to the descriptor (standard output's handle
+/// bypasses the stream). Returns 0, or the errno value of the write that
+/// failed.
+int write_all(int fd, const char* data, size_t size);
 
 /// True when the terminal shows text as UTF-8: the user's locale (LC_CTYPE)
 /// encodes it so (POSIX), the console's output code page is 65001 (Windows).

@@ -10,17 +10,6 @@
 #include "driver.h"
 #include "platform.h"
 
-static bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
 std::string pager_path(const char* path, std::string* temp) {
   temp->clear();
   Document doc;
@@ -40,7 +29,7 @@ std::string pager_path(const char* path, std::string* temp) {
   static char buffer[1 << 16];
   long n;
   while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
-    if (!write_all(fd, buffer, static_cast<size_t>(n))) {
+    if (write_all(fd, buffer, static_cast<size_t>(n)) != 0) {
       if (!temp->empty()) unlink(temp->c_str());
       fatal(handed.c_str(), "file write error");
     }

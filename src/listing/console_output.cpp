@@ -27,7 +27,7 @@ void xflush() {
   // reported as a success.
   unsigned count = pending;
   pending = 0;
-  if (int error = write_output(buffer, count)) output_failed(error);
+  if (int error = write_all(1, buffer, count)) output_failed(error);
 }
 
 void xputs(const char* text) {

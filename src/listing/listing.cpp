@@ -222,13 +222,15 @@ void list_sections(char** sections, int16_t section, const char* pattern) {
   if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
 }
 
-static bool has_control_byte(const char* text) {
-  for (const char* p = text; *p; p++)
-    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
+static bool has_control_byte(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
   return false;
 }
 
-void list_bare(char** sections, int16_t section, const char* pattern) {
+std::vector<ListedDocument> listed_documents(char** sections, int16_t section,
+                                             const char* pattern, bool bare) {
+  std::vector<ListedDocument> documents;
   int from = section > 0 ? section : 1;
   int to = section > 0 ? section : section_count;
   for (int i = from; i <= to; i++) {
@@ -236,13 +238,19 @@ void list_bare(char** sections, int16_t section, const char* pattern) {
     const char* directory = sections[i - 1];
     for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
       std::string path = std::string(directory) + path_separator + e.file;
-      // A control byte could fake a line of its own, and no one types it.
-      if (has_control_byte(e.text) || has_control_byte(path.c_str())) continue;
-      xputs(e.text);
-      xputs("\t");
-      xputs(path.c_str());
-      xputs("\n");
+      if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+      documents.push_back({e.text, std::move(path)});
     }
-    xflush();
   }
+  return documents;
+}
+
+void list_bare(char** sections, int16_t section, const char* pattern) {
+  for (const ListedDocument& d : listed_documents(sections, section, pattern, true)) {
+    xputs(d.text);
+    xputs("\t");
+    xputs(d.path.c_str());
+    xputs("\n");
+  }
+  xflush();
 }

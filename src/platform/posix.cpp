@@ -115,9 +115,9 @@ void output_as_bytes() {}
 
 int open_for_reading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
-int write_output(const char* data, size_t size) {
+int write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, size);
+    ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     data += n;
@@ -295,17 +295,6 @@ std::string executable_path(const char* argv0) {
   }
 }
 
-static bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
 namespace {
 
 // The open, locked original and what was known of it when the lock was
@@ -462,7 +451,7 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
 
   const struct stat& st = held->st;
   if (fchown(fd, st.st_uid, st.st_gid) != 0) return fail("owner cannot be kept");
-  if (!write_all(fd, image, length)) return fail("file write error");
+  if (write_all(fd, image, length) != 0) return fail("file write error");
   if (fchmod(fd, st.st_mode & 07777) != 0) return fail("file write error");
   if (!copy_attributes(held->fd, fd)) return fail("attributes cannot be kept");
   if (fsync(fd) != 0) return fail("file write error");

@@ -122,10 +122,10 @@ int open_for_reading(const char* path) {
   return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int write_output(const char* data, size_t size) {
+int write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
-    int n = _write(1, data, chunk);
+    int n = _write(fd, data, chunk);
     if (n <= 0) return n < 0 ? errno : EIO;
     data += n;
     size -= static_cast<size_t>(n);

@@ -58,19 +58,10 @@ struct Writer {
   std::vector<char> finished;
 };
 
-void write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (fd == STDOUT_FILENO) output_failed(n < 0 ? errno : EIO);
-      return;  // a lost message on standard error changes nothing
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+void write_text(int fd, const std::string& text) {
+  int error = write_all(fd, text.data(), text.size());
+  // A lost message on standard error changes nothing.
+  if (error && fd == STDOUT_FILENO) output_failed(error);
 }
 
 struct Search {
@@ -111,7 +102,7 @@ void spill(DocOutput* o) {
     std::unique_lock<std::mutex> lock(w.mutex);
     wait_for(w, lock, o->index);
   }
-  write_all(STDOUT_FILENO, o->text);
+  write_text(STDOUT_FILENO, o->text);
   o->text.clear();
 }
 
@@ -134,8 +125,8 @@ void finish_batch(DocOutput* o) {
   std::string out = std::move(o->text), err = std::move(o->errors);
   for (;;) {
     lock.unlock();
-    write_all(STDOUT_FILENO, out);
-    write_all(STDERR_FILENO, err);
+    write_text(STDOUT_FILENO, out);
+    write_text(STDERR_FILENO, err);
     lock.lock();
     w.next++;
     if (w.waiting > 0) w.turn.notify_all();
@@ -385,12 +376,6 @@ void search_document(Search* search, const Job& job, DocOutput* out, Buffers* bu
   close_document(&s.doc);
 }
 
-bool has_control_byte(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
-}
-
 void worker(Search* search) {
   Buffers buffers;
   Writer& w = search->writer;
@@ -460,17 +445,8 @@ void search_sections(char** sections, int16_t section, const char* pattern, cons
   search.names_only = bare_mode;
   search.err_tty = stderr_is_terminal();
 
-  int from = section > 0 ? section : 1;
-  int to = section > 0 ? section : section_count;
-  for (int i = from; i <= to; i++) {
-    bool any;
-    const char* directory = sections[i - 1];
-    for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
-      std::string path = std::string(directory) + path_separator + e.file;
-      if (bare_mode && (has_control_byte(e.text) || has_control_byte(path))) continue;
-      search.jobs.push_back({e.text, std::move(path)});
-    }
-  }
+  for (ListedDocument& d : listed_documents(sections, section, pattern, bare_mode))
+    search.jobs.push_back({d.text, std::move(d.path)});
   // A phrase is looked for within a line, so one that holds a line end is
   // in none.
   if (search.phrase.folded.find('\n') != std::string::npos) search.jobs.clear();
