@@ -64,6 +64,7 @@ std::string terminal_safe_for(const char* text, size_t length, bool utf8);
 /// `text` as written to an output: terminal_safe on a `terminal`, otherwise
 /// byte for byte.
 std::string output_text(const char* text, bool terminal);
+std::string output_text(const char* text, size_t length, bool terminal);
 
 
 /// True when output to the terminal may be coloured: standard output is a

@@ -37,6 +37,9 @@ void list_sections(char** sections, int16_t section, const char* pattern);
 int list_section(int number, const char* directory, const char* pattern);
 /// How many bytes of a found file name make its entry (the suffix taken off).
 int entry_length(const char* file_name);
+/// The entry text of a document named by the first `kept` bytes of `name`
+/// (the rest being a compression extension): suffix off, lower case.
+std::string entry_text(const char* name, size_t kept);
 NameNode* add_name(NameNode* last, const char* file_name);
 char* lower_copy(char* dest, const char* src, int count);
 /// The entry texts sorted, with the first of each initial marked upper case.

@@ -36,7 +36,11 @@ std::string terminal_safe(const char* text, size_t length) {
 }
 
 std::string output_text(const char* text, bool terminal) {
-  return terminal ? terminal_safe(text) : std::string(text);
+  return output_text(text, strlen(text), terminal);
+}
+
+std::string output_text(const char* text, size_t length, bool terminal) {
+  return terminal ? terminal_safe(text, length) : std::string(text, length);
 }
 
 // As output_text, but writing straight to `out` and allocating nothing, so

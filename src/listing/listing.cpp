@@ -29,6 +29,13 @@ int entry_length(const char* file_name) {
   return length >= suffix_len ? length - suffix_len : length;
 }
 
+std::string entry_text(const char* name, size_t kept) {
+  std::string bare(name, kept);
+  std::string text(entry_length(bare.c_str()), '\0');
+  lower_copy(&text[0], bare.c_str(), static_cast<int>(text.size()));
+  return text;
+}
+
 NameNode* add_name(NameNode* last, const char* file_name) {
   int kept = entry_length(file_name);
   NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
@@ -107,14 +114,9 @@ int collect_section(const char* directory, const char* pattern, NameNode* head,
   });
   std::unordered_set<std::string> entries;
   for (NameNode* node = head->next; node; node = node->next) entries.insert(node->text);
-  std::string entry;
   for (const auto& [file, kept] : compressed) {
-    std::string bare = file.substr(0, kept);
-    int length = entry_length(bare.c_str());
-    entry.assign(length, '\0');
-    lower_copy(&entry[0], bare.c_str(), length);
-    if (!entries.insert(entry).second) continue;
-    last = add_name(last, bare.c_str());
+    if (!entries.insert(entry_text(file.c_str(), kept)).second) continue;
+    last = add_name(last, file.substr(0, kept).c_str());
     n++;
     if (files) append_file(&last_file, file.c_str());
   }

@@ -29,10 +29,7 @@ struct FirstListed {
   bool any = false;
 
   void offer(const char* candidate, size_t kept, bool plain_form) {
-    std::string bare(candidate, kept);
-    int length = entry_length(bare.c_str());
-    std::string text(length, '\0');
-    lower_copy(&text[0], bare.c_str(), length);
+    std::string text = entry_text(candidate, kept);
     int order = any ? compare_names(text.c_str(), entry.c_str()) : -1;
     if (order == 0 && plain_form != plain) order = plain_form ? -1 : 1;
     if (order < 0 || (order == 0 && compare_names(candidate, name.c_str()) < 0)) {

@@ -146,31 +146,55 @@ void platform_exit() {}
 // the run during it to put back.
 static struct termios key_saved;
 static volatile sig_atomic_t key_raw;
+
+// The signals that end a run. Where ending at once would leave something
+// behind, a handler of hview's puts it right first, then ends the run by the
+// same signal (re-raised with the default action, delivered as the handler
+// returns), so that the exit status still tells the signal.
 static const int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+static void end_by(int sig) {
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The handler in place for the ending signals while this lives; a signal
+// ignored from the start (nohup) stays ignored.
+struct EndingSignals {
+  struct sigaction saved[4];
+  explicit EndingSignals(void (*handler)(int)) {
+    struct sigaction act = {};
+    act.sa_handler = handler;
+    sigemptyset(&act.sa_mask);
+    for (int sig : kEnding) sigaddset(&act.sa_mask, sig);
+    for (int i = 0; i < 4; i++) {
+      sigaction(kEnding[i], nullptr, &saved[i]);
+      if (saved[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &act, nullptr);
+    }
+  }
+  ~EndingSignals() {
+    for (int i = 0; i < 4; i++) sigaction(kEnding[i], &saved[i], nullptr);
+  }
+};
 
 extern "C" void restore_terminal_and_end(int sig) {
   if (key_raw) tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered as the handler returns, so the status tells the signal
+  end_by(sig);
+}
+
+// One byte from standard input; -1 at its end or on a failed read.
+static int read_byte() {
+  unsigned char c;
+  ssize_t n;
+  do n = read(STDIN_FILENO, &c, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1 ? c : -1;
 }
 
 int wait_key() {
-  unsigned char c;
-  if (!isatty(STDIN_FILENO)) {
-    ssize_t n;
-    do n = read(STDIN_FILENO, &c, 1);
-    while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
-  }
+  if (!isatty(STDIN_FILENO)) return read_byte();
   if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return -1;
-  struct sigaction act = {}, saved[4];
-  act.sa_handler = restore_terminal_and_end;
-  sigemptyset(&act.sa_mask);
-  for (int sig : kEnding) sigaddset(&act.sa_mask, sig);
-  for (int i = 0; i < 4; i++) {
-    sigaction(kEnding[i], nullptr, &saved[i]);
-    if (saved[i].sa_handler != SIG_IGN) sigaction(kEnding[i], &act, nullptr);
-  }
+  EndingSignals ending(restore_terminal_and_end);
   key_raw = 1;
   struct termios raw = key_saved;
   raw.c_lflag &= ~(ICANON | ECHO);
@@ -178,25 +202,24 @@ int wait_key() {
   raw.c_cc[VTIME] = 0;
   // TCSAFLUSH drops whatever was typed before the prompt. ISIG stays on, so
   // that Ctrl-C still stops the run.
-  int key = -1;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
-    ssize_t n;
-    do n = read(STDIN_FILENO, &c, 1);
-    while (n < 0 && errno == EINTR);
-    if (n == 1) key = c;
-  }
+  int key = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0 ? read_byte() : -1;
   tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
   key_raw = 0;
-  for (int i = 0; i < 4; i++) sigaction(kEnding[i], &saved[i], nullptr);
   return key;
+}
+
+// The vector that exec and spawn take: the words, then the end marker.
+static std::vector<char*> exec_args(const std::vector<std::string>& words) {
+  std::vector<char*> args;
+  args.reserve(words.size() + 1);
+  for (const std::string& word : words) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  return args;
 }
 
 int run_in_place(const std::vector<std::string>& argv) {
   if (argv.empty()) return ENOENT;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = exec_args(argv);
   fflush(stdout);
   // execvp runs a name with "/" as given and searches any other name in PATH
   // only, never in the current directory unless PATH lists it.
@@ -237,8 +260,7 @@ static const char* removed_on_signal;
 
 extern "C" void remove_and_die(int sig) {
   unlink(removed_on_signal);
-  signal(sig, SIG_DFL);
-  raise(sig);
+  end_by(sig);
 }
 
 int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
@@ -249,9 +271,7 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
   int status = -1;
   *error = ENOENT;
   if (!argv.empty()) {
-    std::vector<char*> args;
-    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = exec_args(argv);
     fflush(stdout);
     // As system() does: while the pager runs, an interrupt typed on the
     // terminal is the pager's to answer.
@@ -315,29 +335,17 @@ bool same_file(const struct stat& a, const struct stat& b) {
 volatile sig_atomic_t temp_named;
 char* temp_name;
 
-const int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 extern "C" void remove_temp_and_end(int sig) {
   if (temp_named) unlink(temp_name);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered as the handler returns: the run ends as the signal would
+  end_by(sig);
 }
 
 // The signals that would leave a named new image behind are caught while it
 // is written; SIGXFSZ is ignored, so that a file-size limit is a failed write.
 struct WriteGuard {
-  struct sigaction saved[4];
+  EndingSignals ending{remove_temp_and_end};
   struct sigaction saved_xfsz, saved_chld;
   WriteGuard() {
-    struct sigaction act = {};
-    act.sa_handler = remove_temp_and_end;
-    sigemptyset(&act.sa_mask);
-    for (int sig : kCaught) sigaddset(&act.sa_mask, sig);
-    for (int i = 0; i < 4; i++) {
-      sigaction(kCaught[i], nullptr, &saved[i]);
-      // A signal ignored from the start (nohup) stays ignored.
-      if (saved[i].sa_handler != SIG_IGN) sigaction(kCaught[i], &act, nullptr);
-    }
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &saved_xfsz);
@@ -347,7 +355,6 @@ struct WriteGuard {
     sigaction(SIGCHLD, &standard, &saved_chld);
   }
   ~WriteGuard() {
-    for (int i = 0; i < 4; i++) sigaction(kCaught[i], &saved[i], nullptr);
     sigaction(SIGXFSZ, &saved_xfsz, nullptr);
     sigaction(SIGCHLD, &saved_chld, nullptr);
   }
@@ -483,7 +490,7 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
   if (unnamed) unlink(temp_name);
   sigset_t block, saved;
   sigemptyset(&block);
-  for (int sig : kCaught) sigaddset(&block, sig);
+  for (int sig : kEnding) sigaddset(&block, sig);
   sigprocmask(SIG_BLOCK, &block, &saved);
   temp_named = 1;
   int step = link_and_rename(fd, unnamed, proc_entry.c_str(), target.c_str());

@@ -138,9 +138,9 @@ void finish_batch(DocOutput* o) {
   }
 }
 
-// A path or a text as it may go to the terminal.
+// A path or a text as it may go to standard output.
 std::string shown(const Search& s, const char* text, size_t length) {
-  return s.tty ? terminal_safe(text, length) : std::string(text, length);
+  return output_text(text, length, s.tty);
 }
 
 // Prints text of a line, the phrase highlighted where colour is wanted.
@@ -235,7 +235,7 @@ struct Scan {
   }
   bool fail(const char* message) {
     const std::string& path = job->path;
-    out->errors += search->err_tty ? terminal_safe(path.data(), path.size()) : path;
+    out->errors += output_text(path.data(), path.size(), search->err_tty);
     out->errors += std::string(" : ") + message + "\n";
     return false;
   }
