@@ -75,7 +75,8 @@ void hview_main(int argc, char** argv) {
   }
 
   const char* path = name;
-  if (!strpbrk(name, "\\/:")) {
+  // strchr rather than strpbrk, for the reason given in build_section_list.
+  if (!strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':')) {
     path = find_document(sections, section_count, suffix, section, name);
     if (!path) {
       if (!access_read(name)) fatal(name, "no such a document");

@@ -49,6 +49,17 @@ int expand_wild_entry(const char* entry, NameNode** first) {
   return count;
 }
 
+// Loops rather than strspn and its kin: a copy runs nothing else from the
+// part of the C library that holds them, whose pages it then never maps.
+static char* skip_in(char* s, const char* set) {
+  while (*s && strchr(set, *s)) s++;
+  return s;
+}
+static char* skip_not_in(char* s, const char* set) {
+  while (*s && !strchr(set, *s)) s++;
+  return s;
+}
+
 int build_section_list(const char* text, char*** sections) {
   size_t length = strlen(text);
   char* copy = static_cast<char*>(xmalloc(length + 1));
@@ -59,11 +70,11 @@ int build_section_list(const char* text, char*** sections) {
   int total = 0;
   // Entries are separated by runs of semicolons and spaces.
   static const char kSeparators[] = "; ";
-  for (char* p = copy + strspn(copy, kSeparators); *p; p += strspn(p, kSeparators)) {
+  for (char* p = skip_in(copy, kSeparators); *p; p = skip_in(p, kSeparators)) {
     char* entry = p;
-    p += strcspn(p, kSeparators);
+    p = skip_not_in(p, kSeparators);
     if (*p) *p++ = '\0';
-    if (strpbrk(entry, "*?[]")) {
+    if (*skip_not_in(entry, "*?[]")) {
       NameNode* hits;
       int count = expand_wild_entry(entry, &hits);
       if (count > 0) {

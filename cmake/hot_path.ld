@@ -1,0 +1,70 @@
+/* The functions that showing a document by copying it runs, put before the
+   rest of the text and apart from it, so that a copy maps a few pages of
+   hview's code; and the unwinding tables apart from the read-only data,
+   since a run that throws nothing never reads them. Written by
+   bench/hot-path; a function missing here still works, it only maps more. */
+SECTIONS
+{
+  .text.hot_path :
+  {
+    *(.text.startup .text.startup.*)
+    *(.text._Z10entry_textB5cxx11PKcm)
+    *(.text._Z10env_lookupPKc)
+    *(.text._Z10hview_mainiPPc)
+    *(.text._Z10parse_argsiPPcPPKc)
+    *(.text._Z11kernel_copyii)
+    *(.text._Z12flush_outputv)
+    *(.text._Z12open_xprintfv)
+    *(.text._Z13colour_wantedv)
+    *(.text._Z13decimal_valuePKc)
+    *(.text._Z13find_documentPPciPKcsS2_)
+    *(.text._Z13open_documentP8DocumentPKc)
+    *(.text._Z13platform_exitv)
+    *(.text._Z13platform_initv)
+    *(.text._Z13read_documentP8DocumentPcm)
+    *(.text._Z14close_documentP8Document)
+    *(.text._Z15output_as_bytesv)
+    *(.text._Z16open_for_readingPKc)
+    *(.text._Z17compression_namedPKc)
+    *(.text._Z17dir_pattern_matchPKcS0_)
+    *(.text._Z17document_is_plainPK8Document)
+    *(.text._Z18build_section_listPKcPPPc)
+    *(.text._Z18document_name_formPKcS0_Pm)
+    *(.text._Z18probe_section_pairPKcS0_S0_)
+    *(.text._Z18stdout_is_terminalv)
+    *(.text._Z20resolve_section_pathv)
+    *(.text._Z23document_search_patternB5cxx11PKc)
+    *(.text._Z24resolve_suffix_and_pagerPPKcS1_)
+    *(.text._Z28compression_extension_lengthPKc)
+    *(.text._Z6finishv)
+    *(.text._Z7xmallocm)
+    *(.text._Z8dir_nextP9DirSearchPPKc)
+    *(.text._Z9base_namePKc)
+    *(.text._Z9copy_filePKc)
+    *(.text._Z9dir_firstP9DirSearchRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiPPKc)
+    *(.text._ZN9DirSearchD2Ev)
+    *(.text._ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE5rfindEcm)
+    *(.text._ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE7compareEPKc)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE12_M_constructEmc)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE14_M_replace_auxEmmmc)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_appendEPKcm)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_assignERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_createERmm)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
+    *(.text._ZSt15set_new_handlerPFvvE)
+    *(.text._ZdlPv)
+    *(.text._ZdlPvm)
+    *(.text._Znwm)
+    *Scrt1.o(.text)
+    *crtbeginS.o(.text)
+  }
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+}
+INSERT BEFORE .text;
+
+SECTIONS
+{
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+}
+INSERT AFTER .rodata;
