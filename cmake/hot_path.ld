@@ -1,13 +1,11 @@
-/* The functions that showing a document by copying it runs, put before the
-   rest of the text and apart from it, so that a copy maps a few pages of
-   hview's code; and the unwinding tables apart from the read-only data,
-   since a run that throws nothing never reads them. Written by
-   bench/hot-path; a function missing here still works, it only maps more. */
+/* The code and read-only data that showing a document by copying it uses,
+   each in pages of its own: the code before the rest of the text, the
+   data beside the headers that the loader reads anyway. Written by
+   bench/hot-path. */
 SECTIONS
 {
   .text.hot_path :
   {
-    *(.text.startup .text.startup.*)
     *(.text._Z10entry_textB5cxx11PKcm)
     *(.text._Z10env_lookupPKc)
     *(.text._Z10hview_mainiPPc)
@@ -56,8 +54,12 @@ SECTIONS
     *(.text._ZdlPv)
     *(.text._ZdlPvm)
     *(.text._Znwm)
-    *Scrt1.o(.text)
-    *crtbeginS.o(.text)
+    *(.text.startup)
+    *(.text.startup._GLOBAL__sub_I__Z13probe_sectionPKcS0_)
+    *(.text.startup._GLOBAL__sub_I_eh_alloc.cc)
+    *(.text.startup._GLOBAL__sub_I_system_error.cc)
+    *crt1*.o(.text)
+    *crtbegin*.o(.text)
   }
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
 }
@@ -65,6 +67,22 @@ INSERT BEFORE .text;
 
 SECTIONS
 {
-  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+  .rodata.hot_path :
+  {
+    *(.rodata._Z10hview_mainiPPc.str1.1)
+    *(.rodata._Z13colour_wantedv.str1.1)
+    *(.rodata._Z13find_documentPPciPKcsS2_.str1.1)
+    *(.rodata._Z17dir_pattern_matchPKcS0_.str1.1)
+    *(.rodata._Z17expand_wild_entryPKcPP8NameNode.str1.1)
+    *(.rodata._Z18build_section_listPKcPPPc.str1.1)
+    *(.rodata._Z18probe_section_pairPKcS0_S0_.str1.1)
+    *(.rodata._Z20resolve_section_pathv.str1.1)
+    *(.rodata._Z23document_search_patternB5cxx11PKc.str1.1)
+    *(.rodata._Z24resolve_suffix_and_pagerPPKcS1_.str1.1)
+    *(.rodata._ZN12_GLOBAL__N_1L7formatsE)
+    *(.rodata._ZZ18build_section_listPKcPPPcE11kSeparators)
+    *(.rodata.path_separator)
+    *cp-demangle*.o(.rodata.str1.1)
+  }
 }
-INSERT AFTER .rodata;
+INSERT AFTER .rela.plt;
