@@ -30,9 +30,9 @@ int entry_length(const char* file_name) {
 }
 
 std::string entry_text(const char* name, size_t kept) {
-  std::string bare(name, kept);
-  std::string text(entry_length(bare.c_str()), '\0');
-  lower_copy(&text[0], bare.c_str(), static_cast<int>(text.size()));
+  std::string text(name, kept);
+  text.resize(entry_length(text.c_str()));
+  lower_copy(&text[0], text.c_str(), static_cast<int>(text.size()));
   return text;
 }
 
