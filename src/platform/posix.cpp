@@ -399,7 +399,9 @@ bool link_unnamed(int fd, const char* proc_entry, const char* name) {
   return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
 }
 
-const char* const kRetryNamed = "retry with a named file";
+// An array, not a pointer to a literal: its address is its own, where copies
+// of one literal in two places are not always made one.
+const char kRetryNamed[] = "retry with a named file";
 
 // Names the new file (when it is unnamed) and renames it over the target, in
 // a child process of its own: a run killed between the two calls would leave
