@@ -21,7 +21,6 @@ SECTIONS
     *(.text._Z13platform_exitv)
     *(.text._Z13platform_initv)
     *(.text._Z13read_documentP8DocumentPcm)
-    *(.text._Z13read_documentP8DocumentPcm.constprop.0)
     *(.text._Z14close_documentP8Document)
     *(.text._Z15output_as_bytesv)
     *(.text._Z15resolve_settingPKcPK10ConfigSlotS0_P12ConfigSource)

@@ -21,7 +21,7 @@ static const Bz2* bz2() {
   return loaded ? &b : nullptr;
 }
 
-bool bzip2_available() { return bz2() != nullptr; }
+static bool bzip2_available() { return bz2() != nullptr; }
 
 
 struct Bzip2State {
@@ -38,7 +38,7 @@ static bool start(Bzip2State* b) {
   return b->open;
 }
 
-void* bzip2_open() {
+static void* bzip2_open() {
   if (!bz2()) return nullptr;
   Bzip2State* b = new Bzip2State;
   if (!start(b)) {
@@ -48,8 +48,8 @@ void* bzip2_open() {
   return b;
 }
 
-long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                  char* out, size_t out_size) {
+static long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
+                         char* out, size_t out_size) {
   Bzip2State* b = static_cast<Bzip2State*>(state);
   if (b->failed) return -1;
   bz_stream& s = b->s;
@@ -91,8 +91,10 @@ long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, 
   return produced > 0 ? produced : b->failed ? -1 : 0;
 }
 
-void bzip2_close(void* state) {
+static void bzip2_close(void* state) {
   Bzip2State* b = static_cast<Bzip2State*>(state);
   if (b->open) bz2()->end(&b->s);
   delete b;
 }
+
+extern const FormatDecoder bzip2_decoder = {bzip2_available, bzip2_open, bzip2_decode, bzip2_close};

@@ -50,10 +50,34 @@ const FormatInfo* named(const char* name) {
   return nullptr;
 }
 
+// The decoder of each format that this build holds.
+const FormatDecoder* decoder_of(Compression format) {
+  switch (format) {
+#ifdef HVIEW_GZIP
+    case Compression::gzip:
+      return &gzip_decoder;
+#endif
+#ifdef HVIEW_XZ
+    case Compression::xz:
+      return &xz_decoder;
+#endif
+#ifdef HVIEW_BZIP2
+    case Compression::bzip2:
+      return &bzip2_decoder;
+#endif
+#ifdef HVIEW_ZSTD
+    case Compression::zstd:
+      return &zstd_decoder;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 struct Decoder {
-  Compression format;
+  const FormatDecoder* format;
   void* state;
 };
 
@@ -75,132 +99,27 @@ bool compression_magic(Compression format, const unsigned char* head, size_t len
   return format != Compression::bzip2 || (length > 3 && head[3] >= '1' && head[3] <= '9');
 }
 
-bool compression_built(Compression format) {
-  switch (format) {
-#ifdef HVIEW_GZIP
-    case Compression::gzip:
-      return true;
-#endif
-#ifdef HVIEW_XZ
-    case Compression::xz:
-      return true;
-#endif
-#ifdef HVIEW_BZIP2
-    case Compression::bzip2:
-      return true;
-#endif
-#ifdef HVIEW_ZSTD
-    case Compression::zstd:
-      return true;
-#endif
-    default:
-      return false;
-  }
-}
+bool compression_built(Compression format) { return decoder_of(format) != nullptr; }
 
 bool compression_available(Compression format) {
-  switch (format) {
-#ifdef HVIEW_GZIP
-    case Compression::gzip:
-      return gzip_available();
-#endif
-#ifdef HVIEW_XZ
-    case Compression::xz:
-      return xz_available();
-#endif
-#ifdef HVIEW_BZIP2
-    case Compression::bzip2:
-      return bzip2_available();
-#endif
-#ifdef HVIEW_ZSTD
-    case Compression::zstd:
-      return zstd_available();
-#endif
-    default:
-      return false;
-  }
+  const FormatDecoder* d = decoder_of(format);
+  return d && d->available();
 }
 
 Decoder* new_decoder(Compression format) {
   if (!compression_available(format)) return nullptr;
-  void* state = nullptr;
-  switch (format) {
-#ifdef HVIEW_GZIP
-    case Compression::gzip:
-      state = gzip_open();
-      break;
-#endif
-#ifdef HVIEW_XZ
-    case Compression::xz:
-      state = xz_open();
-      break;
-#endif
-#ifdef HVIEW_BZIP2
-    case Compression::bzip2:
-      state = bzip2_open();
-      break;
-#endif
-#ifdef HVIEW_ZSTD
-    case Compression::zstd:
-      state = zstd_open();
-      break;
-#endif
-    default:
-      break;
-  }
-  if (!state) return nullptr;
-  return new Decoder{format, state};
+  const FormatDecoder* d = decoder_of(format);
+  void* state = d->open();
+  return state ? new Decoder{d, state} : nullptr;
 }
 
 long decode(Decoder* decoder, const unsigned char** input, size_t* input_size, bool end,
             char* out, size_t out_size) {
-  switch (decoder->format) {
-#ifdef HVIEW_GZIP
-    case Compression::gzip:
-      return gzip_decode(decoder->state, input, input_size, end, out, out_size);
-#endif
-#ifdef HVIEW_XZ
-    case Compression::xz:
-      return xz_decode(decoder->state, input, input_size, end, out, out_size);
-#endif
-#ifdef HVIEW_BZIP2
-    case Compression::bzip2:
-      return bzip2_decode(decoder->state, input, input_size, end, out, out_size);
-#endif
-#ifdef HVIEW_ZSTD
-    case Compression::zstd:
-      return zstd_decode(decoder->state, input, input_size, end, out, out_size);
-#endif
-    default:
-      return -1;
-  }
+  return decoder->format->decode(decoder->state, input, input_size, end, out, out_size);
 }
 
 void free_decoder(Decoder* decoder) {
   if (!decoder) return;
-  switch (decoder->format) {
-#ifdef HVIEW_GZIP
-    case Compression::gzip:
-      gzip_close(decoder->state);
-      break;
-#endif
-#ifdef HVIEW_XZ
-    case Compression::xz:
-      xz_close(decoder->state);
-      break;
-#endif
-#ifdef HVIEW_BZIP2
-    case Compression::bzip2:
-      bzip2_close(decoder->state);
-      break;
-#endif
-#ifdef HVIEW_ZSTD
-    case Compression::zstd:
-      zstd_close(decoder->state);
-      break;
-#endif
-    default:
-      break;
-  }
+  decoder->format->close(decoder->state);
   delete decoder;
 }

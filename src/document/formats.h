@@ -6,32 +6,21 @@
 
 #include "platform.h"
 
-// Each format's decoder: `available` loads the library and tells whether it
-// is there, `open` starts a decoding (null when the library cannot), `decode`
+// A format's decoder: `available` loads the library and tells whether it is
+// there, `open` starts a decoding (null when the library cannot), `decode`
 // keeps the contract of the front end's decode(), and `close` ends it.
-bool gzip_available();
-void* gzip_open();
-long gzip_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                  char* out, size_t out_size);
-void gzip_close(void* state);
+struct FormatDecoder {
+  bool (*available)();
+  void* (*open)();
+  long (*decode)(void* state, const unsigned char** input, size_t* input_size, bool end,
+                 char* out, size_t out_size);
+  void (*close)(void* state);
+};
 
-bool xz_available();
-void* xz_open();
-long xz_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-               char* out, size_t out_size);
-void xz_close(void* state);
-
-bool bzip2_available();
-void* bzip2_open();
-long bzip2_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                  char* out, size_t out_size);
-void bzip2_close(void* state);
-
-bool zstd_available();
-void* zstd_open();
-long zstd_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                  char* out, size_t out_size);
-void zstd_close(void* state);
+extern const FormatDecoder gzip_decoder;
+extern const FormatDecoder xz_decoder;
+extern const FormatDecoder bzip2_decoder;
+extern const FormatDecoder zstd_decoder;
 
 /// The most memory a decoder may take for its window or dictionary. Every
 /// common setting fits (xz -9 takes 65 MiB); a stream that asks for more is

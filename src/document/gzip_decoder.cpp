@@ -22,7 +22,7 @@ static const Zlib* zlib() {
   return loaded ? &z : nullptr;
 }
 
-bool gzip_available() { return zlib() != nullptr; }
+static bool gzip_available() { return zlib() != nullptr; }
 
 
 struct GzipState {
@@ -31,7 +31,7 @@ struct GzipState {
   bool failed = false;     // corrupt: reported once the text before it is out
 };
 
-void* gzip_open() {
+static void* gzip_open() {
   const Zlib* z = zlib();
   if (!z) return nullptr;
   GzipState* s = new GzipState;
@@ -43,8 +43,8 @@ void* gzip_open() {
   return s;
 }
 
-long gzip_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                 char* out, size_t out_size) {
+static long gzip_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
+                        char* out, size_t out_size) {
   GzipState* s = static_cast<GzipState*>(state);
   if (s->failed) return -1;
   z_stream& z = s->z;
@@ -85,8 +85,10 @@ long gzip_decode(void* state, const unsigned char** input, size_t* input_size, b
   return produced > 0 ? produced : s->failed ? -1 : 0;
 }
 
-void gzip_close(void* state) {
+static void gzip_close(void* state) {
   GzipState* s = static_cast<GzipState*>(state);
   zlib()->end(&s->z);
   delete s;
 }
+
+extern const FormatDecoder gzip_decoder = {gzip_available, gzip_open, gzip_decode, gzip_close};

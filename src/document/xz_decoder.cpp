@@ -19,7 +19,7 @@ static const Lzma* lzma() {
   return loaded ? &l : nullptr;
 }
 
-bool xz_available() { return lzma() != nullptr; }
+static bool xz_available() { return lzma() != nullptr; }
 
 
 struct XzState {
@@ -28,7 +28,7 @@ struct XzState {
   bool failed = false;  // corrupt: reported once the text before it is out
 };
 
-void* xz_open() {
+static void* xz_open() {
   const Lzma* l = lzma();
   if (!l) return nullptr;
   XzState* x = new XzState;
@@ -40,8 +40,8 @@ void* xz_open() {
   return x;
 }
 
-long xz_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-               char* out, size_t out_size) {
+static long xz_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
+                      char* out, size_t out_size) {
   XzState* x = static_cast<XzState*>(state);
   if (x->failed) return -1;
   lzma_stream& s = x->s;
@@ -72,8 +72,10 @@ long xz_decode(void* state, const unsigned char** input, size_t* input_size, boo
   return produced > 0 ? produced : x->failed ? -1 : 0;
 }
 
-void xz_close(void* state) {
+static void xz_close(void* state) {
   XzState* x = static_cast<XzState*>(state);
   lzma()->end(&x->s);
   delete x;
 }
+
+extern const FormatDecoder xz_decoder = {xz_available, xz_open, xz_decode, xz_close};

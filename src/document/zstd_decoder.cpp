@@ -24,7 +24,7 @@ static const Zstd* zstd() {
   return loaded ? &z : nullptr;
 }
 
-bool zstd_available() { return zstd() != nullptr; }
+static bool zstd_available() { return zstd() != nullptr; }
 
 
 struct ZstdState {
@@ -36,7 +36,7 @@ struct ZstdState {
   size_t magic_held = 0;       // bytes of that frame's magic gathered so far
 };
 
-void* zstd_open() {
+static void* zstd_open() {
   const Zstd* lib = zstd();
   if (!lib) return nullptr;
   ZstdState* z = new ZstdState;
@@ -85,8 +85,8 @@ static bool gather_magic(ZstdState* z, const unsigned char** input, size_t* inpu
   return true;
 }
 
-long zstd_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
-                 char* out, size_t out_size) {
+static long zstd_decode(void* state, const unsigned char** input, size_t* input_size, bool end,
+                        char* out, size_t out_size) {
   ZstdState* z = static_cast<ZstdState*>(state);
   if (z->failed) return -1;
   ZSTD_outBuffer o = {out, out_size, 0};
@@ -123,8 +123,10 @@ long zstd_decode(void* state, const unsigned char** input, size_t* input_size, b
   return produced > 0 ? produced : z->failed ? -1 : 0;
 }
 
-void zstd_close(void* state) {
+static void zstd_close(void* state) {
   ZstdState* z = static_cast<ZstdState*>(state);
   zstd()->free(z->stream);
   delete z;
 }
+
+extern const FormatDecoder zstd_decoder = {zstd_available, zstd_open, zstd_decode, zstd_close};
