@@ -29,13 +29,19 @@ std::string complete(const TempDir& t, const std::string& line,
   return out.out;
 }
 
-TEST(Completion, OffersWhatTheListingHolds) {
-  TempDir t;
+// Two sections: names that share a start, one letter case and another, a
+// file without the suffix, a name that begins with a digit.
+void write_sections(const TempDir& t) {
   for (const char* n : {"apple", "APRICOT", "averylongname", "averylongnamf", "banana", "x.doc"})
     t.write(std::string("one/") + n + ".DOC");
   t.write("one/README");
   t.write("two/apex.doc");
   t.write("two/12th.DOC");
+}
+
+TEST(Completion, OffersWhatTheListingHolds) {
+  TempDir t;
+  write_sections(t);
   std::map<std::string, std::string> env = {{"HLPPATH", "one;two"}, {"HLPPAGER", "more"}};
   const struct {
     std::string line, offers;
@@ -112,11 +118,7 @@ std::string offers(Shell shell, const TempDir& t, const std::string& line,
 
 TEST(Completion, EveryShellOffersTheSame) {
   TempDir t;
-  for (const char* n : {"apple", "APRICOT", "averylongname", "averylongnamf", "banana", "x.doc"})
-    t.write(std::string("one/") + n + ".DOC");
-  t.write("one/README");
-  t.write("two/apex.doc");
-  t.write("two/12th.DOC");
+  write_sections(t);
   t.write("two/banana.DOC");
   // No suffix at all, and names far longer than a listing's column.
   t.write("bare/changelog.Debian.gz");
