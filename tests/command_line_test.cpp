@@ -20,10 +20,7 @@ struct CommandLine : ::testing::Test {
     t.write("s3/4.DOC", "four\n");
   }
   Result hview(std::vector<std::string> args) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = "s1;s2;s3";
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, "s1;s2;s3");
     r.args = std::move(args);
     return run(r);
   }

@@ -69,10 +69,7 @@ std::string sample_text(size_t lines) {
 }
 
 Invocation in_sections(const TempDir& t, const std::string& path, std::vector<std::string> args) {
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = path;
-  r.env["HLPPAGER"] = "more";
+  Invocation r = invocation_in(t, path);
   r.args = std::move(args);
   return r;
 }

@@ -14,10 +14,7 @@
 namespace {
 
 Invocation copy_run(const TempDir& t, const std::string& name) {
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = "s";
-  r.env["HLPPAGER"] = "more";
+  Invocation r = invocation_in(t, "s");
   r.args = {name};
   return r;
 }

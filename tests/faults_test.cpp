@@ -52,10 +52,7 @@ TEST(OutputFaults, NeverASuccessNeverAHang) {
   };
   for (const auto& job : jobs) {
     for (const auto& output : outputs) {
-      Invocation r;
-      r.cwd = t.path;
-      r.env["HLPPATH"] = "s";
-      r.env["HLPPAGER"] = "more";
+      Invocation r = invocation_in(t, "s");
       r.args = job.args;
       r.in_child = output.setup;
       Result out = run(r);
@@ -82,10 +79,7 @@ TEST(OutputFaults, FatalMessageGoesToStandardErrorWhenOutputFailed) {
   };
   for (const auto& c : cases) {
     for (auto output : {stdout_to_full_disk, +[] { close(1); }}) {
-      Invocation r;
-      r.cwd = t.path;
-      r.env["HLPPATH"] = "s";
-      r.env["HLPPAGER"] = "more";
+      Invocation r = invocation_in(t, "s");
       r.args = c.args;
       r.in_child = output;
       Result out = run(r);
@@ -115,10 +109,7 @@ TEST(MemoryFaults, ExhaustionEndsThroughFatal) {
     int exhausted = 0;
     // From too little to start at all to enough for the whole run.
     for (rlim_t limit = 2 << 20; limit < 8 << 20; limit += 32 << 10) {
-      Invocation r;
-      r.cwd = t.path;
-      r.env["HLPPATH"] = "s";
-      r.env["HLPPAGER"] = "more";
+      Invocation r = invocation_in(t, "s");
       for (const auto& [k, v] : c.env) r.env[k] = v;
       r.args = c.args;
       r.in_child = [limit] {

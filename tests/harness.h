@@ -46,6 +46,16 @@ struct Invocation {
   std::function<void()> in_child;
 };
 
+/// A run in `t` with HLPPATH set to `path` and the pager `more`, which is
+/// where most tests start from.
+inline Invocation invocation_in(const TempDir& t, const std::string& path) {
+  Invocation r;
+  r.cwd = t.path;
+  r.env["HLPPATH"] = path;
+  r.env["HLPPAGER"] = "more";
+  return r;
+}
+
 struct Result {
   std::string out;  // standard output (on a terminal: everything it showed)
   std::string err;

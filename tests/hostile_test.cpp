@@ -69,10 +69,7 @@ TEST_F(Hostile, Table) {
       {"line number past 16 bits", {}, {"+123456789012345678901234567890", "doc"}, "", "doc\n", 0},
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = "s";
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, "s");
     for (const auto& [k, v] : c.env) r.env[k] = v;
     r.args = c.args;
     if (!c.argv0.empty()) r.program = r.argv0 = c.argv0;

@@ -16,10 +16,7 @@ const std::string kBanner =
 
 Result list(const TempDir& t, const std::string& path, std::vector<std::string> args = {"-l"},
             bool pty = false) {
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = path;
-  r.env["HLPPAGER"] = "more";
+  Invocation r = invocation_in(t, path);
   r.args = std::move(args);
   r.pty = pty;
   return run(r);
@@ -127,11 +124,8 @@ TEST(Listing, NameShorterThanTheSuffixIsKeptWhole) {
   TempDir t;
   t.write("s/a");
   t.write("s/bc.x");
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = "s";
+  Invocation r = invocation_in(t, "s");
   r.env["HLPSUFF"] = ".*";
-  r.env["HLPPAGER"] = "more";
   r.args = {"-l"};
   EXPECT_EQ(run(r).out, kBanner + "\n[SECTION 1: s (2)]\nA         Bc\n");
 }
@@ -155,10 +149,7 @@ TEST(Listing, HighlightedOnATerminal) {
 // Runs "hview -l" on a terminal of `columns` (0: one that reports no width).
 Result on_terminal(const TempDir& t, const std::string& path, unsigned short columns,
                    const std::map<std::string, std::string>& env = {{"NO_COLOR", "1"}}) {
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = path;
-  r.env["HLPPAGER"] = "more";
+  Invocation r = invocation_in(t, path);
   for (const auto& [k, v] : env) r.env[k] = v;
   r.args = {"-l"};
   r.pty = true;
@@ -316,10 +307,7 @@ TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
       {"s", {"-l", "ap\033]0;x\a"}, "ap?]0;x?*.DOC : no document matched\n"},
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = c.path;
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, c.path);
     r.args = c.args;
     // Standard output to a pipe: the note goes to standard error alone,
     // and only when that is a terminal.

@@ -42,10 +42,7 @@ TEST(Lookup, WhichFileIsShown) {
       {"two", {"l?y"}, "two lsy\n"},  // wildcards in the name
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = c.path;
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, c.path);
     r.args = c.args;
     Result out = run(r);
     EXPECT_EQ(out.out, c.out) << c.path << " " << c.args.back();
@@ -78,10 +75,7 @@ TEST(Lookup, TheMatchTheListingShowsFirst) {
       {"exact2", "l", "LS"},
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = c.path;
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, c.path);
     r.args = {c.name};
     Result out = run(r);
     EXPECT_EQ(out.out, c.out) << c.path << " " << c.name;
@@ -104,10 +98,7 @@ TEST(Lookup, NameOfNoDocument) {
       {{"2", "a"}, "2 : no such a section\n", 1},
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = "one";
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, "one");
     r.args = c.args;
     Result out = run(r);
     EXPECT_EQ(out.out, c.out);

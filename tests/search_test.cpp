@@ -21,10 +21,7 @@ struct Search : ::testing::Test {
     t.write("s2/umlaut.DOC", "\xc3\x84pfel \xc3\xa4pfel\n");
   }
   Invocation with(std::vector<std::string> args) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = "s1;s2";
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, "s1;s2");
     r.args = std::move(args);
     return r;
   }

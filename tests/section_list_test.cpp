@@ -44,10 +44,7 @@ TEST(SectionList, EntriesInOrder) {
       {t.path + "/man/*1", "[SECTION 1: man1 (1)]\n"},
   };
   for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = c.path;
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, c.path);
     r.args = {"-v"};
     Result out = run(r);
     EXPECT_EQ(headers(out.out), c.headers) << c.path;
@@ -77,10 +74,7 @@ TEST(SectionList, MatcherThroughDirectoryNames) {
   for (const auto& c : cases) {
     TempDir t;
     t.mkdir(std::string("d/") + c.name);
-    Invocation r;
-    r.cwd = t.path;
-    r.env["HLPPATH"] = std::string("d/") + c.pattern + ";fallback";
-    r.env["HLPPAGER"] = "more";
+    Invocation r = invocation_in(t, std::string("d/") + c.pattern + ";fallback");
     r.args = {"-v"};
     std::string first = headers(run(r).out);
     first = first.substr(0, first.find('\n'));
@@ -93,10 +87,7 @@ TEST(SectionList, MatcherThroughDirectoryNames) {
 
 TEST(SectionList, WildcardEntryWithoutHitsAloneIsWrongFormat) {
   TempDir t;
-  Invocation r;
-  r.cwd = t.path;
-  r.env["HLPPATH"] = "nosuch/*";
-  r.env["HLPPAGER"] = "more";
+  Invocation r = invocation_in(t, "nosuch/*");
   r.args = {"-l"};
   Result out = run(r);
   EXPECT_NE(out.out.find("\nenv HLPPATH : wrong format\n"), std::string::npos);
