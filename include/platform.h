@@ -57,6 +57,20 @@ void output_as_bytes();
 /// program inherits. Returns -1 (errno set) when it cannot be opened.
 int open_for_reading(const char* path);
 
+/// Reads up to `size` bytes from the descriptor, again when a signal cuts a
+/// read short. Returns the count, 0 at the end, or -1 (errno set).
+long read_fd(int fd, void* buffer, size_t size);
+
+/// Sets the descriptor's offset back to the file's start; false where the
+/// file has no offset (a pipe).
+bool rewind_fd(int fd);
+
+/// Closes a descriptor that one of these operations opened.
+void close_fd(int fd);
+
+/// Removes the file at `path`; false when it could not be removed.
+bool remove_file(const char* path);
+
 /// Writes all `size` bytes to the descriptor (standard output's handle
 /// bypasses the stream). Returns 0, or the errno value of the write that
 /// failed.

@@ -1,7 +1,5 @@
 // The file the pager is handed: the document's own, or one holding the
 // decompressed text of a compressed document.
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -30,17 +28,17 @@ std::string pager_path(const char* path, std::string* temp) {
   long n;
   while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
     if (write_all(fd, buffer, static_cast<size_t>(n)) != 0) {
-      if (!temp->empty()) unlink(temp->c_str());
+      if (!temp->empty()) remove_file(temp->c_str());
       fatal(handed.c_str(), "file write error");
     }
   }
   close_document(&doc);
   if (n < 0) {
-    if (!temp->empty()) unlink(temp->c_str());
+    if (!temp->empty()) remove_file(temp->c_str());
     fatal(path, "file read error");
   }
   // The memory file stays open for the pager; the private file is opened
   // again by its name.
-  if (!temp->empty()) close(fd);
+  if (!temp->empty()) close_fd(fd);
   return handed;
 }

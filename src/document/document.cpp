@@ -2,10 +2,6 @@
 // the name and the first bytes both say the file is compressed.
 #include "document.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "decompress.h"
 #include "platform.h"
 
@@ -22,23 +18,16 @@ struct Reading {
   bool failed = false;
 };
 
-ssize_t read_some(int fd, void* buffer, size_t size) {
-  for (;;) {
-    ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
 // The file's first bytes. The file is set back to its start where it can
 // be; a pipe's bytes are kept in `reading` instead, to be handed out first.
 size_t read_head(int fd, unsigned char* head, Reading** reading) {
   size_t length = 0;
   while (length < kMagicLength) {
-    ssize_t n = read_some(fd, head + length, kMagicLength - length);
+    long n = read_fd(fd, head + length, kMagicLength - length);
     if (n <= 0) break;
     length += static_cast<size_t>(n);
   }
-  if (lseek(fd, 0, SEEK_SET) == 0) return length;
+  if (rewind_fd(fd)) return length;
   Reading* r = new Reading;
   for (size_t i = 0; i < length; i++) r->input[i] = head[i];
   r->left = length;
@@ -72,11 +61,11 @@ bool document_is_plain(const Document* doc) { return doc->decoder == nullptr; }
 
 long read_document(Document* doc, char* buffer, size_t size) {
   Reading* r = static_cast<Reading*>(doc->decoder);
-  if (!r) return read_some(doc->fd, buffer, size);
+  if (!r) return read_fd(doc->fd, buffer, size);
   if (r->failed) return -1;
   if (!r->decoder) {
     // A pipe whose first bytes were read to look for a magic, not found.
-    if (r->left == 0) return read_some(doc->fd, buffer, size);
+    if (r->left == 0) return read_fd(doc->fd, buffer, size);
     size_t n = r->left < size ? r->left : size;
     for (size_t i = 0; i < n; i++) buffer[i] = static_cast<char>(r->next[i]);
     r->next += n;
@@ -85,7 +74,7 @@ long read_document(Document* doc, char* buffer, size_t size) {
   }
   for (;;) {
     if (r->left == 0 && !r->end) {
-      ssize_t n = read_some(doc->fd, r->input, sizeof r->input);
+      long n = read_fd(doc->fd, r->input, sizeof r->input);
       if (n < 0) return -1;
       r->next = r->input;
       r->left = static_cast<size_t>(n);
@@ -97,7 +86,7 @@ long read_document(Document* doc, char* buffer, size_t size) {
 }
 
 void close_document(Document* doc) {
-  if (doc->fd >= 0) close(doc->fd);
+  if (doc->fd >= 0) close_fd(doc->fd);
   doc->fd = -1;
   if (Reading* r = static_cast<Reading*>(doc->decoder)) {
     free_decoder(r->decoder);

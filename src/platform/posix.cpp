@@ -116,6 +116,19 @@ void output_as_bytes() {}
 
 int open_for_reading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
+long read_fd(int fd, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool rewind_fd(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+
+void close_fd(int fd) { close(fd); }
+
+bool remove_file(const char* path) { return unlink(path) == 0; }
+
 int write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);

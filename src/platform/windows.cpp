@@ -122,6 +122,17 @@ int open_for_reading(const char* path) {
   return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
+long read_fd(int fd, void* buffer, size_t size) {
+  unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
+  return _read(fd, buffer, chunk);
+}
+
+bool rewind_fd(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
+
+void close_fd(int fd) { _close(fd); }
+
+bool remove_file(const char* path) { return DeleteFileA(path) != 0; }
+
 int write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
