@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "arena.h"
+#include "document_names.h"
 #include "listing.h"
-#include "sections.h"
+#include "output.h"
+#include "wildmatch.h"
 
 namespace {
 
@@ -45,20 +47,20 @@ void BM_SortAndColumns(benchmark::State& state) {
   for (int i = 0; i < n; i++) files.push_back("DOCUMENT" + std::to_string((i * 7919) % n) + ".DOC");
   int saved = dup(1);
   dup2(open("/dev/null", O_WRONLY), 1);
-  open_xprintf();
-  suffix_len = 4;
-  index_format = "%c%-*s";
-  index_last_format = "%c%s\n";
+  ListingStyle style;
+  style.suffix_length = 4;
   for (auto _ : state) {
     state.PauseTiming();
     NameNode head = {nullptr, nullptr};
     NameNode* last = &head;
-    for (const std::string& f : files) last = add_name(last, f.c_str());
+    for (const std::string& f : files) {
+      size_t kept = f.size() - style.suffix_length;
+      last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), f.c_str(), kept));
+      last = last->next;
+    }
     state.ResumeTiming();
-    char** texts = sort_names(head.next, n);
-    print_columns(texts, column_layout(texts, n, 0));
-    xflush();
-    free(texts);
+    list_entries(head.next, n, style);
+    flush_output();
   }
   dup2(saved, 1);
 }

@@ -49,8 +49,9 @@ bool owned_by_package(const char* path);
 /// does nothing); the caller then copies the rest, and meets any error, itself.
 void kernel_copy(int from, int to);
 
-/// From here on the standard output stream passes bytes unchanged, with no
-/// line-end translation (where the system has one).
+/// From here on standard output's handle passes bytes unchanged, with no
+/// line-end translation (where the system has one). What was written before
+/// must be out first.
 void output_as_bytes();
 
 /// Opens a file for reading its bytes unchanged, in a descriptor no started
@@ -81,8 +82,9 @@ int write_all(int fd, const char* data, size_t size);
 bool locale_is_utf8();
 
 /// Prepares standard output for the self-install's Japanese dialogue; true
-/// when it is to be written in UTF-8, false for Shift_JIS. What it changes in
-/// the console, platform_exit puts back.
+/// when it is to be written in UTF-8, false for Shift_JIS. What was written
+/// before must be out first. What it changes in the console, platform_exit
+/// puts back.
 bool open_dialogue();
 
 /// Puts back whatever the run changed in the console; called on every way

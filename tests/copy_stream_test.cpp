@@ -1,6 +1,6 @@
 // The copy inside the test's own process, with standard output where an end
 // to end run cannot put it: a terminal (hview starts the pager there), and
-// behind text the stream still holds.
+// behind text the output still holds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -11,19 +11,20 @@
 #include <string>
 #include <thread>
 
-#include "display.h"
+#include "copy.h"
 #include "harness.h"
+#include "output.h"
 
 namespace {
 
 // Runs copy_file with standard output on `fd`, then puts it back.
 void copy_to(int fd, const std::string& path, const char* held) {
-  fflush(stdout);
+  flush_output();
   int saved = dup(1);
   dup2(fd, 1);
-  fputs(held, stdout);
+  xputs(held);
   copy_file(path.c_str());
-  fflush(stdout);
+  flush_output();
   dup2(saved, 1);
   close(saved);
 }
@@ -58,16 +59,16 @@ TEST(CopyStream, ToATerminal) {
   EXPECT_TRUE(shown == text);
 }
 
-TEST(CopyStream, AfterWhatTheStreamHolds) {
+TEST(CopyStream, AfterWhatTheOutputHolds) {
   TempDir t;
   const std::string text = some_text();
   std::string path = t.write("DOC.DOC", text);
   std::string out = t / "out";
   int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
-  copy_to(fd, path, "held by the stream:");
+  copy_to(fd, path, "held by the output:");
   close(fd);
-  EXPECT_TRUE(read_file(out) == "held by the stream:" + text);
+  EXPECT_TRUE(read_file(out) == "held by the output:" + text);
 }
 
 }  // namespace

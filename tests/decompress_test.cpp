@@ -5,7 +5,7 @@
 #include <string>
 
 #include "decompress.h"
-#include "listing.h"
+#include "document_names.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
+#include "pager.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "arena.h"
 #include "harness.h"
-#include "listing.h"
+#include "lookup.h"
+#include "name_list.h"
 #include "platform.h"
-#include "sections.h"
+#include "section_list.h"
 
 namespace {
 
@@ -57,9 +59,8 @@ TEST(SortNodeTexts, SortsTextsInPlace) {
 }
 
 std::vector<std::string> sections_of(const std::string& text) {
-  char** array;
-  int n = build_section_list(text.c_str(), &array);
-  return std::vector<std::string>(array, array + n);
+  SectionList list = build_section_list(text.c_str());
+  return std::vector<std::string>(list.dirs, list.dirs + list.count);
 }
 
 TEST(BuildSectionList, PlainEntries) {
@@ -113,9 +114,9 @@ TEST(FindDocument, OnePassPerSection) {
   for (int s = 0; s < 5; s++) dirs.push_back(t / ("s" + std::to_string(s)));
   for (std::string& d : dirs) sections.push_back(&d[0]);
   long before = dir_search_count();
-  const char* path = find_document(sections.data(), 5, ".DOC", 0, "target");
-  ASSERT_NE(path, nullptr);
-  EXPECT_EQ(std::string(path), dirs[4] + path_separator + "target-long.DOC");
+  std::string path = find_document({sections.data(), 5}, 0, "target", ".DOC");
+  ASSERT_NE(path, "");
+  EXPECT_EQ(path, dirs[4] + path_separator + "target-long.DOC");
   EXPECT_EQ(dir_search_count() - before, 5);
 }
 

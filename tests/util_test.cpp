@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "driver.h"
+#include "output.h"
+#include "util.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sections.h"
+#include "wildmatch.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "settings.h"
+#include "slot_patch.h"
 
 static int fail(const char* who, const char* message) {
   fprintf(stderr, "store_settings: %s : %s\n", who, message);

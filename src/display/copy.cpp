@@ -1,24 +1,20 @@
 // Copying a document to standard output.
-#include <stdio.h>
+#include "copy.h"
 
-#include <cerrno>
+#include <unistd.h>
 
-#include "display.h"
 #include "document.h"
-#include "driver.h"
+#include "output.h"
 #include "platform.h"
 
 void copy_file(const char* path) {
   Document doc;
   if (!open_document(&doc, path)) fatal(path, "file open error");
+  // What the output holds (a verbose report) goes first, as text; the
+  // document's bytes go behind it unchanged.
+  flush_output();
   output_as_bytes();
-  int out = fileno(stdout);
-  if (document_is_plain(&doc)) {
-    // The kernel writes behind the stream's back: what the stream holds (a
-    // verbose report) must be out first.
-    flush_output();
-    kernel_copy(doc.fd, out);
-  }
+  if (document_is_plain(&doc)) kernel_copy(doc.fd, STDOUT_FILENO);
   // What the kernel did not copy goes through this buffer: a compressed
   // document, an output the kernel cannot write to, the rest after a call
   // that failed (here a read error is told from a write error), and the
@@ -26,8 +22,7 @@ void copy_file(const char* path) {
   static char buffer[1 << 16];
   long n;
   while ((n = read_document(&doc, buffer, sizeof buffer)) > 0)
-    if (fwrite(buffer, 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n))
-      output_failed(errno);
+    xwrite(buffer, static_cast<size_t>(n));
   if (n < 0) fatal(path, "file read error");
   close_document(&doc);
 }

@@ -1,5 +1,6 @@
 // Showing a document through the pager named by the template.
-#include <stdio.h>
+#include "pager.h"
+
 #include <string.h>
 
 #include <cerrno>
@@ -7,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "driver.h"
+#include "output.h"
+#include "pager_file.h"
 #include "platform.h"
+#include "util.h"
 
 std::vector<std::string> pager_words(const char* pager_template,
                                      const char* path, const char* line) {
@@ -44,24 +46,29 @@ std::vector<std::string> pager_words(const char* pager_template,
   return words;
 }
 
-void run_pager(const char* pager_template, const char* path) {
+void run_pager(const char* pager_template, const char* path, int16_t line, bool verbose) {
   std::string temp;
   std::string handed = pager_path(path, &temp);
   // A relative path that begins with "-" or "+" would be read by the pager
   // as an option (view runs a "+" argument as a command).
   std::string given =
       handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
-  std::vector<std::string> words = pager_words(
-      pager_template, given.c_str(), number_text(static_cast<uint16_t>(line_no)));
+  std::vector<std::string> words =
+      pager_words(pager_template, given.c_str(), number_text(static_cast<uint16_t>(line)));
   int error = ENOENT;
   if (!words.empty()) {
-    if (verbose_mode) {
-      fputs("Command to execute : ", stdout);
-      for (const std::string& word : words)
-        printf("%s ", output_text(word.c_str(), stdout_is_tty).c_str());
-      fputs("\n", stdout);
-      verbose_pause();
+    // The pager runs on the terminal: the command is shown as a terminal
+    // shows text.
+    if (verbose) {
+      xputs("Command to execute : ");
+      for (const std::string& word : words) {
+        xputs(terminal_safe(word.c_str()).c_str());
+        xputs(" ");
+      }
+      xputs("\n");
+      verbose_pause(true);
     }
+    flush_output();
     if (temp.empty()) error = run_in_place(words);
   }
   // A private file is removed after the pager, so hview waits for it.

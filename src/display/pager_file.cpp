@@ -1,12 +1,13 @@
 // The file the pager is handed: the document's own, or one holding the
 // decompressed text of a compressed document.
-#include <cerrno>
+#include "pager_file.h"
+
 #include <string>
 
-#include "display.h"
 #include "document.h"
-#include "driver.h"
+#include "output.h"
 #include "platform.h"
+#include "util.h"
 
 std::string pager_path(const char* path, std::string* temp) {
   temp->clear();

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "formats.h"
+#include "util.h"
 
 namespace {
 
@@ -35,11 +36,8 @@ bool ends_with_letters(const char* name, size_t length, const char* extension) {
   size_t n = strlen(extension);
   if (length < n) return false;
   const char* tail = name + length - n;
-  for (size_t i = 0; i < n; i++) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c != extension[i]) return false;
-  }
+  for (size_t i = 0; i < n; i++)
+    if (ascii_lower(tail[i]) != extension[i]) return false;
   return true;
 }
 

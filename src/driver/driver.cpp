@@ -1,41 +1,35 @@
-// The run: one job from the command line to the exit.
-#include <stdio.h>
+// The run: one job from the command line to the exit. The driver makes the
+// run's records (the options, the settings, the section list, the listing's
+// style) and hands them to the job.
+#include "driver.h"
+
 #include <string.h>
 
 #include <new>
 #include <string>
 
+#include "arena.h"
 #include "column_layout.h"
-#include "display.h"
-#include "driver.h"
+#include "command_line.h"
+#include "copy.h"
 #include "listing.h"
+#include "lookup.h"
+#include "output.h"
+#include "pager.h"
 #include "platform.h"
 #include "search.h"
-#include "sections.h"
+#include "section_list.h"
+#include "self_install.h"
 #include "settings.h"
+#include "util.h"
 
-char* prog_name;
-bool list_mode;
-bool verbose_mode;
-int16_t line_no = 1;
-bool stdout_is_tty;
-int screen_width;
-bool short_headers;
-int section_count;
-int suffix_len;
-const char* index_format;
-const char* index_last_format;
-const char* search_phrase;
-bool bare_mode;
-
-// A private copy of argument 0, for prog_name to point into.
+// A private copy of argument 0's last part in lower case, for prog_name.
 static char* program_name_from(const char* argv0) {
-  char* copy = static_cast<char*>(xmalloc(strlen(argv0) + 1));
-  strcpy(copy, argv0);
-  char* base = const_cast<char*>(base_name(copy));
-  for (char* p = base; *p; p++)
-    if (*p >= 'A' && *p <= 'Z') *p += 'a' - 'A';
-  return base;
+  const char* base = base_name(argv0);
+  size_t length = strlen(base);
+  char* name = static_cast<char*>(xmalloc(length + 1));
+  for (size_t i = 0; i <= length; i++) name[i] = ascii_lower(base[i]);
+  return name;
 }
 
 // Any allocation that fails, wherever it happens, ends the run like the
@@ -46,45 +40,73 @@ void hview_main(int argc, char** argv) {
   std::set_new_handler(memory_exhausted);
   platform_init();
   prog_name = program_name_from(argc > 0 && argv[0] ? argv[0] : "hview");
-  open_xprintf();
 
-  const char* name;
-  int16_t section = parse_args(argc, argv, &name);
-  stdout_is_tty = stdout_is_terminal();
-  if (stdout_is_tty) screen_width = listing_width();
+  RunOptions options = parse_args(argc, argv);
+  switch (options.early) {
+    case EarlyJob::help:
+      help();
+      finish();
+    case EarlyJob::version:
+      version();
+      finish();
+    case EarlyJob::setup:
+      self_install(options.program_path);
+    case EarlyJob::none:
+      break;
+  }
+  if (options.list && !options.bare && !options.phrase) usage();
 
-  const char* path_text = resolve_section_path();
-  char** sections;
-  section_count = build_section_list(path_text, &sections);
-  if (section_count < 1) fatal("env HLPPATH", "wrong format");
+  ListingStyle style;
+  style.terminal = stdout_is_terminal();
+  style.width = style.terminal ? listing_width() : 0;
+  style.verbose = options.verbose;
 
-  const char* suffix;
-  const char* pager;
-  resolve_suffix_and_pager(&suffix, &pager);
+  // The settings are reported in turn, each before what can go wrong with
+  // the next.
+  Settings settings = read_settings();
+  if (options.verbose) report_setting("HLPPATH", settings.path, style.terminal);
+  SectionList sections = build_section_list(settings.section_path);
+  if (sections.count < 1) fatal("env HLPPATH", "wrong format");
+  const char* suffix = settings.suffix.value;
+  if (options.verbose) report_setting("HLPSUFF", settings.suffix, style.terminal);
+  if (!settings.pager.value) fatal(nullptr, "env \"HLPPAGER\" not assigned");
+  if (options.verbose) {
+    report_setting("HLPPAGER", settings.pager, style.terminal);
+    verbose_pause(style.terminal);
+  }
+  style.short_headers = settings.short_headers;
+  style.suffix_length = strlen(suffix);
+  style.colour = colour_wanted(style.terminal);
 
-  if (section > section_count) fatal(number_text(section), "no such a section");
+  if (options.section > sections.count) fatal(number_text(options.section), "no such a section");
 
-  if (list_mode || bare_mode || search_phrase) {
-    std::string pattern = std::string(name ? name : "") + "*" + suffix;
-    if (search_phrase) search_sections(sections, section, pattern.c_str(), search_phrase);
-    if (bare_mode)
-      list_bare(sections, section, pattern.c_str());
-    else
-      list_sections(sections, section, pattern.c_str());
+  if (options.list || options.bare || options.phrase) {
+    std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
+    if (options.phrase) {
+      if (!search_sections(sections, options.section, pattern.c_str(), options.phrase,
+                           options.bare, style))
+        fatal(options.phrase, "no such a document");
+    } else if (options.bare) {
+      list_bare(sections, options.section, pattern.c_str(), style);
+    } else {
+      list_sections(sections, options.section, pattern.c_str(), style);
+    }
     finish();
   }
 
-  const char* path = name;
-  // strchr rather than strpbrk, for the reason given in build_section_list.
+  // A name that holds a separator is a path as it stands. strchr rather than
+  // strpbrk, for the reason given in build_section_list.
+  const char* name = options.name;
+  std::string path = name;
   if (!strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':')) {
-    path = find_document(sections, section_count, suffix, section, name);
-    if (!path) {
+    path = find_document(sections, options.section, name, suffix);
+    if (path.empty()) {
       if (!access_read(name)) fatal(name, "no such a document");
       path = name;
     }
   }
 
-  if (stdout_is_tty) run_pager(pager, path);
-  copy_file(path);
+  if (style.terminal) run_pager(settings.pager.value, path.c_str(), options.line, options.verbose);
+  copy_file(path.c_str());
   finish();
 }

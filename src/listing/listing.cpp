@@ -1,5 +1,6 @@
 // The listing of the documents of the sections, in sorted columns.
-#include <stdio.h>
+#include "listing.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,43 +9,33 @@
 #include <unordered_set>
 #include <vector>
 
+#include "arena.h"
 #include "column_layout.h"
-#include "driver.h"
-#include "listing.h"
+#include "document_names.h"
+#include "output.h"
 #include "platform.h"
+#include "util.h"
 
-char* lower_copy(char* dest, const char* src, int count) {
-  for (int i = 0; i < count; i++) {
-    char c = src[i];
-    dest[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-  }
-  dest[count] = '\0';
-  return dest;
+namespace {
+
+// Appends the entry text of a found file name behind `last`.
+NameNode* add_name(NameNode* last, const char* file_name, size_t suffix_length) {
+  size_t length = strlen(file_name);
+  size_t kept = length >= suffix_length ? length - suffix_length : length;
+  last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), file_name, kept));
+  return last->next;
 }
 
-int entry_length(const char* file_name) {
-  int length = static_cast<int>(strlen(file_name));
-  // A name shorter than the suffix (the pattern "*.*" takes every name) has
-  // no suffix to take off: its entry is the whole name.
-  return length >= suffix_len ? length - suffix_len : length;
+// Appends a copy of the file name behind the last node of a file list.
+void append_file(NameNode** last_file, const char* name) {
+  size_t size = strlen(name) + 1;
+  char* copy = static_cast<char*>(xmalloc(size));
+  memcpy(copy, name, size);
+  (*last_file)->next = new_node(copy);
+  *last_file = (*last_file)->next;
 }
 
-std::string entry_text(const char* name, size_t kept) {
-  std::string text(name, kept);
-  text.resize(entry_length(text.c_str()));
-  lower_copy(&text[0], text.c_str(), static_cast<int>(text.size()));
-  return text;
-}
-
-NameNode* add_name(NameNode* last, const char* file_name) {
-  int kept = entry_length(file_name);
-  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
-  node->next = nullptr;
-  node->text = lower_copy(static_cast<char*>(xmalloc(kept + 1)), file_name, kept);
-  last->next = node;
-  return node;
-}
-
+// Marks the first text of each initial upper case; `texts` is sorted.
 void mark_index_letters(char** texts, int count) {
   char previous = 0;
   for (int i = 0; i < count; i++) {
@@ -56,6 +47,7 @@ void mark_index_letters(char** texts, int count) {
   }
 }
 
+// The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count) {
   char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
   int i = 0;
@@ -66,17 +58,12 @@ char** sort_names(NameNode* first, int count) {
   return texts;
 }
 
-// Appends a copy of the file name behind the last node of a file list.
-static void append_file(NameNode** last_file, const char* name) {
-  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
-  node->text = strcpy(static_cast<char*>(xmalloc(strlen(name) + 1)), name);
-  node->next = nullptr;
-  (*last_file)->next = node;
-  *last_file = node;
-}
-
-int collect_section(const char* directory, const char* pattern, NameNode* head,
-                    NameNode* files, bool* yielded) {
+// The documents of `directory` matching `pattern`, in directory order: their
+// entry texts behind `head` and, unless `files` is null, their file names
+// behind `files`, node for node. Returns the count. `*yielded` tells whether
+// the search found any name at all, names the listing skips included.
+int collect_section(const char* directory, const char* pattern, size_t suffix_length,
+                    NameNode* head, NameNode* files, bool* yielded) {
   std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
@@ -100,7 +87,7 @@ int collect_section(const char* directory, const char* pattern, NameNode* head,
         compressed.emplace_back(name, kept);
         continue;
       }
-      last = add_name(last, name);
+      last = add_name(last, name, suffix_length);
       n++;
       if (files) append_file(&last_file, name);
     } while (dir_next(&search, &name));
@@ -115,18 +102,28 @@ int collect_section(const char* directory, const char* pattern, NameNode* head,
   std::unordered_set<std::string> entries;
   for (NameNode* node = head->next; node; node = node->next) entries.insert(node->text);
   for (const auto& [file, kept] : compressed) {
-    if (!entries.insert(entry_text(file.c_str(), kept)).second) continue;
-    last = add_name(last, file.substr(0, kept).c_str());
+    if (!entries.insert(entry_text(file.c_str(), kept, suffix_length)).second) continue;
+    last = add_name(last, file.substr(0, kept).c_str(), suffix_length);
     n++;
     if (files) append_file(&last_file, file.c_str());
   }
   return n;
 }
 
+// One document of a section: its entry text as the listing shows it, before
+// any index letter is marked, and the name of the file it came from.
+struct SectionEntry {
+  char* text;
+  const char* file;
+};
+
+// The documents of a section with their files, sorted by entry text (equal
+// texts by file name).
 std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
-                                          bool* yielded) {
+                                          size_t suffix_length) {
   NameNode head, files;
-  int n = collect_section(directory, pattern, &head, &files, yielded);
+  bool yielded;
+  int n = collect_section(directory, pattern, suffix_length, &head, &files, &yielded);
   std::vector<SectionEntry> entries;
   entries.reserve(n);
   for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
@@ -140,44 +137,20 @@ std::vector<SectionEntry> section_entries(const char* directory, const char* pat
   return entries;
 }
 
-int list_section(int number, const char* directory, const char* pattern) {
-  bool any;
-  NameNode head;
-  int n = collect_section(directory, pattern, &head, nullptr, &any);
-
-  if (any || verbose_mode) {
-    if (short_headers)
-      xprintf("\n[SECTION %d (%d)]\n", number, n);
-    else
-      xprintf("\n[SECTION %d: %s (%d)]\n", number,
-              output_text(base_name(directory), stdout_is_tty).c_str(), n);
-  }
-  if (n == 0) {
-    xflush();
-    return 0;
-  }
-
-  char** texts = sort_names(head.next, n);
-  print_columns(texts, column_layout(texts, n, screen_width));
-  xflush();
-  free(texts);
-  return n;
-}
-
 // Writes one cell of `length` bytes: its text, padded to `field` columns, or
 // ending the line. Plain cells, nearly all of a large section, are copied
 // without formatting.
-static void write_cell(const char* cell, int length, int field, bool line_end) {
+void write_cell(const char* cell, int length, int field, bool line_end, bool colour) {
   static const char kBlanks[] = "                ";
   static const int kMostBlanks = sizeof kBlanks - 1;
-  if (cell[0] >= 'A' && cell[0] <= 'Z') {
-    if (line_end)
-      xprintf(index_last_format, cell[0], cell + 1);
-    else
-      xprintf(index_format, cell[0], field - 1, cell + 1);
-    return;
+  if (colour && cell[0] >= 'A' && cell[0] <= 'Z') {
+    xputs(kIndexHighlight);
+    xwrite(cell, 1);
+    xputs(kHighlightEnd);
+    xwrite(cell + 1, static_cast<size_t>(length - 1));
+  } else {
+    xwrite(cell, static_cast<size_t>(length));
   }
-  xputs(cell);
   if (line_end) {
     xputs("\n");
     return;
@@ -186,7 +159,8 @@ static void write_cell(const char* cell, int length, int field, bool line_end) {
     xputs(kBlanks + kMostBlanks - std::min(blanks, kMostBlanks));
 }
 
-void print_columns(char** texts, const ColumnLayout& layout) {
+// Writes sorted entries in the layout's columns, which run down the rows.
+void print_columns(char** texts, const ColumnLayout& layout, const ListingStyle& style) {
   for (const ColumnBlock& block : layout.blocks) {
     for (int r = 0; r < block.rows; r++) {
       for (int c = 0; c < block.columns; c++) {
@@ -197,48 +171,76 @@ void print_columns(char** texts, const ColumnLayout& layout) {
         }
         const char* cell = texts[block.first + k];
         std::string shown;
-        if (stdout_is_tty) cell = (shown = terminal_safe(cell)).c_str();
+        if (style.terminal) cell = (shown = terminal_safe(cell)).c_str();
         int length = static_cast<int>(strlen(cell));
         bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
-        write_cell(cell, length, std::max(block.widths[c], length + 1), line_end);
+        write_cell(cell, length, std::max(block.widths[c], length + 1), line_end, style.colour);
         if (line_end) break;
       }
     }
   }
 }
 
+// Lists one section; returns how many entries it listed.
+int list_section(int number, const char* directory, const char* pattern,
+                 const ListingStyle& style) {
+  bool any;
+  NameNode head;
+  int n = collect_section(directory, pattern, style.suffix_length, &head, nullptr, &any);
+  if (any || style.verbose) {
+    if (style.short_headers)
+      xprintf("\n[SECTION %d (%d)]\n", number, n);
+    else
+      xprintf("\n[SECTION %d: %s (%d)]\n", number,
+              output_text(base_name(directory), style.terminal).c_str(), n);
+  }
+  if (n > 0) list_entries(head.next, n, style);
+  flush_output();
+  return n;
+}
+
 // Said on a terminal only, where a user reads it: the listing's own output
 // stays as it is, whatever reads it.
-static void note_nothing_listed(char** sections, int first, int last, const char* pattern) {
-  fprintf(stderr, "%s : no document matched\n", terminal_safe(pattern).c_str());
+void note_nothing_listed(const SectionList& sections, int first, int last, const char* pattern) {
+  std::string note = terminal_safe(pattern) + " : no document matched\n";
   for (int i = first; i <= last; i++)
-    if (!path_exists(sections[i - 1]))
-      fprintf(stderr, "%s : directory not found\n", terminal_safe(sections[i - 1]).c_str());
+    if (!path_exists(sections.dirs[i - 1]))
+      note += terminal_safe(sections.dirs[i - 1]) + " : directory not found\n";
+  put_error(note);
 }
 
-void list_sections(char** sections, int16_t section, const char* pattern) {
-  int first = section > 0 ? section : 1;
-  int last = section > 0 ? section : section_count;
-  int listed = 0;
-  for (int i = first; i <= last; i++) listed += list_section(i, sections[i - 1], pattern);
-  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
-}
-
-static bool has_control_byte(const std::string& text) {
+bool has_control_byte(const std::string& text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
   return false;
 }
 
-std::vector<ListedDocument> listed_documents(char** sections, int16_t section,
-                                             const char* pattern, bool bare) {
+}  // namespace
+
+void list_entries(NameNode* first, int count, const ListingStyle& style) {
+  char** texts = sort_names(first, count);
+  print_columns(texts, column_layout(texts, count, style.width), style);
+  free(texts);
+}
+
+void list_sections(const SectionList& sections, int section, const char* pattern,
+                   const ListingStyle& style) {
+  int first = section > 0 ? section : 1;
+  int last = section > 0 ? section : sections.count;
+  int listed = 0;
+  for (int i = first; i <= last; i++) listed += list_section(i, sections.dirs[i - 1], pattern, style);
+  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
+}
+
+std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
+                                             const char* pattern, size_t suffix_length,
+                                             bool bare) {
   std::vector<ListedDocument> documents;
   int from = section > 0 ? section : 1;
-  int to = section > 0 ? section : section_count;
+  int to = section > 0 ? section : sections.count;
   for (int i = from; i <= to; i++) {
-    bool any;
-    const char* directory = sections[i - 1];
-    for (const SectionEntry& e : section_entries(directory, pattern, &any)) {
+    const char* directory = sections.dirs[i - 1];
+    for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
       std::string path = std::string(directory) + path_separator + e.file;
       if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
       documents.push_back({e.text, std::move(path)});
@@ -247,12 +249,14 @@ std::vector<ListedDocument> listed_documents(char** sections, int16_t section,
   return documents;
 }
 
-void list_bare(char** sections, int16_t section, const char* pattern) {
-  for (const ListedDocument& d : listed_documents(sections, section, pattern, true)) {
+void list_bare(const SectionList& sections, int section, const char* pattern,
+               const ListingStyle& style) {
+  for (const ListedDocument& d :
+       listed_documents(sections, section, pattern, style.suffix_length, true)) {
     xputs(d.text);
     xputs("\t");
     xputs(d.path.c_str());
     xputs("\n");
   }
-  xflush();
+  flush_output();
 }

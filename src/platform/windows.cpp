@@ -50,11 +50,6 @@ void platform_init() {
       _close(held);
     }
   }
-  // Standard output fully buffered everywhere, the console included: the C
-  // runtime would otherwise write to the console byte by byte and split
-  // two-byte characters. Every place that waits for the user flushes first.
-  static char buffer[1 << 16];
-  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   SetConsoleCtrlHandler(restore_on_break, TRUE);
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
@@ -114,7 +109,6 @@ bool access_read_write(const char* path) {
 }
 
 void output_as_bytes() {
-  fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
@@ -149,9 +143,8 @@ bool locale_is_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 bool open_dialogue() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) return false;
-  // Two-byte characters must reach the console whole: bytes unchanged, and
-  // the stream fully buffered (platform_init).
-  fflush(stdout);
+  // Two-byte characters must reach the console whole: bytes unchanged, each
+  // text in one write from the output's buffer.
   _setmode(_fileno(stdout), _O_BINARY);
   UINT cp = GetConsoleOutputCP();
   if (cp == CP_UTF8) return true;
@@ -256,7 +249,6 @@ static int start_program(const std::vector<std::string>& argv, HANDLE* started) 
     for (size_t i = 1; i < argv.size(); i++) line += " " + quote_argument(argv[i]);
   }
 
-  fflush(stdout);
   STARTUPINFOA startup;
   memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;

@@ -4,7 +4,15 @@
 
 #include <algorithm>
 
-#include "sections.h"
+#include "arena.h"
+#include "name_list.h"
+
+NameNode* new_node(char* text) {
+  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+  node->text = text;
+  node->next = nullptr;
+  return node;
+}
 
 NameNode* list_tail(NameNode* node) {
   while (node->next) node = node->next;

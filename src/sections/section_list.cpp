@@ -1,30 +1,22 @@
 // The section path becomes the ordered list of section directories.
+#include "section_list.h"
+
 #include <string.h>
 
 #include <string>
 
+#include "arena.h"
+#include "name_list.h"
 #include "platform.h"
-#include "sections.h"
+#include "util.h"
+#include "wildmatch.h"
 
-static NameNode* new_node(char* text) {
-  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
-  node->text = text;
-  node->next = nullptr;
-  return node;
-}
-
-int expand_wild_entry(const char* entry, NameNode** first) {
-  // The directory prefix ends at the last backslash, colon or slash, on
-  // every system; the rest is the pattern. Wildcards in the prefix are not
-  // expanded.
-  size_t split = 0;
-  for (size_t i = strlen(entry); i > 0; i--) {
-    char c = entry[i - 1];
-    if (c == '\\' || c == ':' || c == '/') {
-      split = i;
-      break;
-    }
-  }
+// Expands a wildcard entry into one node per matching directory entry, in
+// directory order. Returns the count; `*first` is set only when it is above 0.
+static int expand_wild_entry(const char* entry, NameNode** first) {
+  // The directory prefix is all up to the last part, on every system; the
+  // rest is the pattern. Wildcards in the prefix are not expanded.
+  size_t split = static_cast<size_t>(base_name(entry) - entry);
   std::string path(entry, split);
   const char* pattern = entry + split;
 
@@ -60,7 +52,7 @@ static char* skip_not_in(char* s, const char* set) {
   return s;
 }
 
-int build_section_list(const char* text, char*** sections) {
+SectionList build_section_list(const char* text) {
   size_t length = strlen(text);
   char* copy = static_cast<char*>(xmalloc(length + 1));
   memcpy(copy, text, length + 1);
@@ -90,9 +82,10 @@ int build_section_list(const char* text, char*** sections) {
     }
   }
 
-  char** array = static_cast<char**>(xmalloc(sizeof(char*) * total));
+  SectionList list;
+  list.dirs = static_cast<char**>(xmalloc(sizeof(char*) * total));
+  list.count = total;
   int i = 0;
-  for (NameNode* node = head.next; node; node = node->next) array[i++] = node->text;
-  *sections = array;
-  return total;
+  for (NameNode* node = head.next; node; node = node->next) list.dirs[i++] = node->text;
+  return list;
 }

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "sections.h"
+#include "util.h"
+#include "wildmatch.h"
 
 namespace {
 
@@ -17,18 +18,16 @@ struct Element {
   bool escaped;
 };
 
-unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 // Neither reader moves past the terminator.
 Element read_element(const unsigned char*& p) {
   if (*p == 0) return {0, false};
-  unsigned char c = fold(*p++);
+  unsigned char c = ascii_lower(*p++);
   if (c != '\\') return {c, false};
   if (*p == 0) return {0, true};
-  return {fold(*p++), true};
+  return {ascii_lower(*p++), true};
 }
 
-unsigned char read_char(const unsigned char*& n) { return *n ? fold(*n++) : 0; }
+unsigned char read_char(const unsigned char*& n) { return *n ? ascii_lower(*n++) : 0; }
 
 struct Matcher {
   const unsigned char* pattern;

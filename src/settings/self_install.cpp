@@ -1,14 +1,16 @@
 // -setup: the environment's settings are stored in the slots of hview's own
 // executable file, after a confirmation in Japanese.
+#include "self_install.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
-#include "driver.h"
+#include "output.h"
 #include "platform.h"
-#include "settings.h"
+#include "slot_patch.h"
 
 // The ids the slots are searched with, kept apart from the slots (see
 // slot_patch.cpp).
@@ -39,8 +41,11 @@ static const Dialogue kUtf8 = {
     "\n以後、環境変数 %s, %s, %s の設定は不要です。\n",
 };
 
-void put_repeated(int count, char c) {
-  for (int i = 0; i < count; i++) putchar(c);
+static void put_rule() {
+  char rule[71];
+  memset(rule, '=', 70);
+  rule[70] = '\0';
+  xputs(rule);
 }
 
 void self_install(const char* program_path) {
@@ -56,20 +61,21 @@ void self_install(const char* program_path) {
     if (strlen(values[i]) >= 128) fatal(names[i], "too large (must be < 128)");
   }
 
+  // The console is set for the dialogue before its first byte.
+  flush_output();
   const Dialogue& text = open_dialogue() ? kUtf8 : kShiftJis;
-  // The run state has no terminal test yet: the dialogue comes first.
   bool terminal = stdout_is_terminal();
-  put_repeated(70, '=');
-  fputs("\n", stdout);
+  put_rule();
+  xputs("\n");
   for (int i = 0; i < 3; i++)
-    printf("%s=%s\n", names[i], output_text(values[i], terminal).c_str());
-  put_repeated(70, '=');
-  printf(text.announce, output_text(file, terminal).c_str());
+    xprintf("%s=%s\n", names[i], output_text(values[i], terminal).c_str());
+  put_rule();
+  xprintf(text.announce, output_text(file, terminal).c_str());
   if (owned_by_package(file))
-    printf("%s : owned by the package manager, which may put it back; a per-user copy "
-           "or the environment is the usual way\n",
-           output_text(file, terminal).c_str());
-  fputs(text.question, stdout);
+    xprintf("%s : owned by the package manager, which may put it back; a per-user copy "
+            "or the environment is the usual way\n",
+            output_text(file, terminal).c_str());
+  xputs(text.question);
   flush_output();
 
   int answer = getchar();
@@ -92,8 +98,8 @@ void self_install(const char* program_path) {
   // replaces the file in one step instead.
   if (const char* failure = replace_executable(&exe, image, exe.length)) fatal(file, failure);
 
-  fputs(text.done, stdout);
-  printf(text.no_longer_needed, names[0], names[1], names[2]);
+  xputs(text.done);
+  xprintf(text.no_longer_needed, names[0], names[1], names[2]);
   flush_output();
   close_executable(&exe);
   finish();

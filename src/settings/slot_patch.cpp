@@ -2,7 +2,7 @@
 // in an installed hview.
 #include <string.h>
 
-#include "settings.h"
+#include "slot_patch.h"
 
 // The mark the slots are searched with, kept apart from the slots and from
 // the ids, so that the mark directly followed by an id stands in the file

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "sections.h"
+#include "command_line.h"
+#include "output.h"
+#include "section_list.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ void end_case(const char*, const char* message) {
 }
 
 }  // namespace
-
-// The self-install rewrites the program it runs in; here it only ends the case.
-void self_install(const char*) { throw Ended(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fatal_hook = end_case;
@@ -38,9 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char name[] = "hview.exe";
   strcpy(name, "hview.exe");
   prog_name = name;
-  list_mode = verbose_mode = bare_mode = false;
-  search_phrase = nullptr;
-  line_no = 1;
 
   if (in.ConsumeBool()) {
     std::string text = in.ConsumeRemainingBytesAsString();
@@ -48,33 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // read a directory of the machine the fuzzer runs on.
     for (char& c : text)
       if (strchr("*?[]", c)) c = ';';
-    char** sections;
-    int n = build_section_list(text.c_str(), &sections);
-    for (int i = 0; i < n; i++)
-      if (!sections[i][0] || strpbrk(sections[i], "; ")) abort();
+    SectionList sections = build_section_list(text.c_str());
+    for (int i = 0; i < sections.count; i++)
+      if (!sections.dirs[i][0] || strpbrk(sections.dirs[i], "; ")) abort();
     return 0;
   }
 
   std::vector<std::string> args;
   while (in.remaining_bytes() > 0 && args.size() < 64) args.push_back(in.ConsumeRandomLengthString(32));
   std::vector<char*> argv;
-  // The help and the version line end the process with status 0, which
-  // would end the fuzzer too: they are left out.
-  for (std::string& a : args) {
-    if (strcmp(a.c_str(), "--help") == 0 || strcmp(a.c_str(), "--version") == 0) a = "--x";
-    if (a[0] == '-')
-      for (char& c : a)
-        if (c == 'h' || c == 'H') c = 'x';
-  }
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
-  const char* doc = nullptr;
   try {
-    int16_t section = parse_args(static_cast<int>(args.size()), argv.data(), &doc);
-    if (section < 0) abort();
-    if (!list_mode && !doc && !bare_mode && !search_phrase) abort();
-    if (search_phrase && !*search_phrase) abort();
-    if (line_no <= 0) abort();
+    RunOptions o = parse_args(static_cast<int>(args.size()), argv.data());
+    // A job that ends the parsing leaves the rest of the line unread.
+    if (o.early != EarlyJob::none) return 0;
+    if (o.section < 0) abort();
+    if (!o.list && !o.name && !o.bare && !o.phrase) abort();
+    if (o.phrase && !*o.phrase) abort();
+    if (o.line <= 0) abort();
   } catch (const Ended&) {
   }
   return 0;

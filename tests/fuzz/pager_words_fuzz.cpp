@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "display.h"
+#include "pager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);

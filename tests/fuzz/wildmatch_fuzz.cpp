@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "sections.h"
+#include "wildmatch.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // Which file names are documents for a pattern: a document may be stored as
-// it stands or compressed, its name then followed by the format's extension.
+// it stands or compressed, its name then followed by the format's extension;
+// and the entry text that names a document in the listing and the lookup.
+#include "document_names.h"
+
 #include <string.h>
 
 #include <string>
 
 #include "decompress.h"
-#include "listing.h"
 #include "platform.h"
+#include "util.h"
 
 NameForm document_name_form(const char* pattern, const char* name, size_t* kept) {
   size_t length = strlen(name);
@@ -32,4 +35,16 @@ std::string document_search_pattern(const char* pattern) {
   std::string search = pattern;
   if (search != "*.*") search += '*';
   return search;
+}
+
+char* lower_copy(char* dest, const char* src, size_t count) {
+  for (size_t i = 0; i < count; i++) dest[i] = ascii_lower(src[i]);
+  dest[count] = '\0';
+  return dest;
+}
+
+std::string entry_text(const char* name, size_t kept, size_t suffix_length) {
+  std::string text(name, kept >= suffix_length ? kept - suffix_length : kept);
+  lower_copy(&text[0], text.c_str(), text.size());
+  return text;
 }

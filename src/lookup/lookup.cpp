@@ -1,19 +1,18 @@
 // Finding a document's file through the sections.
+#include "lookup.h"
+
 #include <string.h>
 
 #include <string>
 
-#include "listing.h"
+#include "document_names.h"
+#include "name_list.h"
 #include "platform.h"
-#include "sections.h"
 
-static std::string found_path;
+namespace {
 
-static const char* found(const char* directory, const char* name) {
-  found_path = directory;
-  found_path += path_separator;
-  found_path += name;
-  return found_path.c_str();
+std::string found(const char* directory, const std::string& name) {
+  return std::string(directory) + path_separator + name;
 }
 
 // Of the names offered, the one that the listing shows first: the smallest
@@ -23,13 +22,15 @@ static const char* found(const char* directory, const char* name) {
 // which the directory yields its names. `kept` is the length of the name
 // without its compression extension.
 struct FirstListed {
+  explicit FirstListed(size_t suffix) : suffix_length(suffix) {}
+  size_t suffix_length;
   std::string name;
   std::string entry;
   bool plain = false;
   bool any = false;
 
   void offer(const char* candidate, size_t kept, bool plain_form) {
-    std::string text = entry_text(candidate, kept);
+    std::string text = entry_text(candidate, kept, suffix_length);
     int order = any ? compare_names(text.c_str(), entry.c_str()) : -1;
     if (order == 0 && plain_form != plain) order = plain_form ? -1 : 1;
     if (order < 0 || (order == 0 && compare_names(candidate, name.c_str()) < 0)) {
@@ -42,32 +43,37 @@ struct FirstListed {
   void offer(const char* candidate) { offer(candidate, strlen(candidate), true); }
 };
 
-const char* probe_section(const char* directory, const char* pattern) {
+// The file of `directory` matching `pattern` that the listing shows first,
+// or empty.
+std::string probe_section(const char* directory, const char* pattern, size_t suffix_length) {
   DirSearch search;
   const char* name;
   std::string text = std::string(directory) + path_separator + pattern;
-  if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  FirstListed first;
+  if (!dir_first(&search, text, kSearchFiles, &name)) return std::string();
+  FirstListed first(suffix_length);
   do first.offer(name);
   while (dir_next(&search, &name));
-  return found(directory, first.name.c_str());
+  return found(directory, first.name);
 }
 
-const char* probe_section_pair(const char* directory, const char* exact,
-                               const char* prefix) {
+// One pass over `directory`: of the files matching `exact` if any, else of
+// those matching `prefix` (which every exact match also matches), the one
+// that the listing shows first.
+std::string probe_section_pair(const char* directory, const char* exact, const char* prefix,
+                               size_t suffix_length) {
   // Every name that matches the exact pattern matches the prefix pattern
   // too, so one pass answers both probes, for documents stored as they
   // stand and compressed alike. Only "*.*", which matches every name,
   // breaks that rule.
   if (std::string(exact) == "*.*") {
-    const char* path = probe_section(directory, exact);
-    return path ? path : probe_section(directory, prefix);
+    std::string path = probe_section(directory, exact, suffix_length);
+    return path.empty() ? probe_section(directory, prefix, suffix_length) : path;
   }
   DirSearch search;
   const char* name;
   std::string text = std::string(directory) + path_separator + document_search_pattern(prefix);
-  if (!dir_first(&search, text, kSearchFiles, &name)) return nullptr;
-  FirstListed first_exact, first_prefix;
+  if (!dir_first(&search, text, kSearchFiles, &name)) return std::string();
+  FirstListed first_exact(suffix_length), first_prefix(suffix_length);
   do {
     size_t kept;
     NameForm form = document_name_form(exact, name, &kept);
@@ -79,17 +85,22 @@ const char* probe_section_pair(const char* directory, const char* exact,
     if (form != NameForm::none) first->offer(name, kept, form == NameForm::plain);
   } while (dir_next(&search, &name));
   const FirstListed& first = first_exact.any ? first_exact : first_prefix;
-  return first.any ? found(directory, first.name.c_str()) : nullptr;
+  return first.any ? found(directory, first.name) : std::string();
 }
 
-const char* find_document(char** sections, int count, const char* suffix,
-                          int16_t section, const char* name) {
+}  // namespace
+
+std::string find_document(const SectionList& sections, int section, const char* name,
+                          const char* suffix) {
   std::string exact = std::string(name) + suffix;
   std::string prefix = std::string(name) + "*" + suffix;
-  if (section > 0)
-    return probe_section_pair(sections[section - 1], exact.c_str(), prefix.c_str());
-  for (int i = 0; i < count; i++)
-    if (const char* path = probe_section_pair(sections[i], exact.c_str(), prefix.c_str()))
-      return path;
-  return nullptr;
+  size_t suffix_length = strlen(suffix);
+  int first = section > 0 ? section : 1;
+  int last = section > 0 ? section : sections.count;
+  for (int i = first; i <= last; i++) {
+    std::string path =
+        probe_section_pair(sections.dirs[i - 1], exact.c_str(), prefix.c_str(), suffix_length);
+    if (!path.empty()) return path;
+  }
+  return std::string();
 }

@@ -2,8 +2,8 @@
 // smalloc, the heap for temporary arrays.
 #include <stdlib.h>
 
-#include "driver.h"
-#include "sections.h"
+#include "arena.h"
+#include "output.h"
 
 long arena_left;
 char* arena_next;

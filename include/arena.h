@@ -1,0 +1,17 @@
+// Memory for the run: an arena for what lives until the process ends, and
+// the heap for temporary arrays, both never returning without memory.
+#ifndef HVIEW_ARENA_H
+#define HVIEW_ARENA_H
+
+#include <cstddef>
+
+/// Arena state: bytes left in the current 2048-byte block, next free byte.
+extern long arena_left;
+extern char* arena_next;
+
+/// Memory that lives until the process ends; never returns null.
+void* xmalloc(size_t size);
+/// Heap memory for temporary arrays, released with free; never returns null.
+void* smalloc(size_t size);
+
+#endif  // HVIEW_ARENA_H

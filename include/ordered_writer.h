@@ -1,0 +1,34 @@
+// Work done in batches on a pool of threads, its output written in batch
+// order whichever thread ends first, so that the bytes never depend on the
+// number of threads.
+#ifndef HVIEW_ORDERED_WRITER_H
+#define HVIEW_ORDERED_WRITER_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct OrderedWriter;
+
+/// One batch's output, held until the batches before it are out.
+struct BatchOutput {
+  OrderedWriter* writer;
+  size_t index;
+  std::string text;    ///< for standard output
+  std::string errors;  ///< for standard error, after the batch's text
+};
+
+/// Appends to the batch's text. Once much is held it is written as soon as
+/// the batch's turn comes, so that a batch with much output streams rather
+/// than growing without bound.
+void batch_write(BatchOutput* out, const char* data, size_t size);
+void batch_write(BatchOutput* out, const std::string& text);
+
+/// Runs `work` for batches 0 to `batches` - 1 on up to `threads` threads
+/// (each with its own `worker` number below `threads`), handing out batches
+/// no further than a window ahead of the one being written, and writes each
+/// batch's output through the output unit in batch order.
+void run_in_order(size_t batches, size_t threads,
+                  const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
+
+#endif  // HVIEW_ORDERED_WRITER_H

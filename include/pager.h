@@ -1,0 +1,22 @@
+// Showing a document through the pager that the template names.
+#ifndef HVIEW_PAGER_H
+#define HVIEW_PAGER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The pager's words: the template with "%f"/"^f" replaced by the path and
+/// "%l"/"^l" by the line number, split at blanks and tabs; the path is
+/// appended as the last word when the template names no file. A substituted
+/// text never splits a word.
+std::vector<std::string> pager_words(const char* pager_template,
+                                     const char* path, const char* line);
+
+/// Runs the pager on the terminal in place of hview, starting at `line`;
+/// with `verbose` it shows the command and waits for a key first. Ends the
+/// run when the pager cannot start.
+[[noreturn]] void run_pager(const char* pager_template, const char* path, int16_t line,
+                            bool verbose);
+
+#endif  // HVIEW_PAGER_H

@@ -1,0 +1,14 @@
+// The file the pager is handed for a document.
+#ifndef HVIEW_PAGER_FILE_H
+#define HVIEW_PAGER_FILE_H
+
+#include <string>
+
+/// The path the pager is handed for the document at `path`: the path itself
+/// for a plain document or one that cannot be opened; for a compressed one a
+/// file holding its text, a memory file where the system has them, else a
+/// private temporary file whose path is also stored in `temp`, to be removed
+/// once the pager has ended. Ends the run when the text cannot be read.
+std::string pager_path(const char* path, std::string* temp);
+
+#endif  // HVIEW_PAGER_FILE_H

@@ -1,0 +1,25 @@
+// The search's phrase matcher: a literal phrase, letters A to Z in either
+// case, found in text folded the same way.
+#ifndef HVIEW_PHRASE_H
+#define HVIEW_PHRASE_H
+
+#include <cstddef>
+#include <string>
+
+/// A phrase ready for scanning: folded (A-Z to a-z), with the byte that
+/// memchr looks for, the one least common in text.
+struct Phrase {
+  std::string folded;
+  size_t rare = 0;  // index of that byte in `folded`
+};
+
+Phrase make_phrase(const char* text);
+
+/// Copies `length` bytes, A-Z folded to a-z and every other byte unchanged.
+void fold_copy(char* dest, const char* src, size_t length);
+
+/// The offset of the first occurrence of the phrase in a folded text, or
+/// `length` when there is none.
+size_t find_phrase(const Phrase& phrase, const char* folded, size_t length);
+
+#endif  // HVIEW_PHRASE_H

@@ -1,0 +1,56 @@
+// The phrase matcher: memchr for the phrase's rarest byte, then a compare.
+#include "phrase.h"
+
+#include <string.h>
+
+#include "util.h"
+
+namespace {
+
+// How common a byte is in text, roughly; the rarest byte of the phrase is the
+// one memchr looks for, so that few candidates need checking.
+int commonness(unsigned char c) {
+  static const char order[] = "etaoinshrdlcumwfgypbvkjxqz";
+  if (c == ' ') return 100;
+  if (const char* at = c ? strchr(order, c) : nullptr) return 90 - static_cast<int>(at - order) * 3;
+  if (c >= '0' && c <= '9') return 20;
+  if (c == '\n' || c == '.' || c == ',') return 30;
+  return 5;
+}
+
+}  // namespace
+
+Phrase make_phrase(const char* text) {
+  Phrase p;
+  p.folded.resize(strlen(text));
+  fold_copy(&p.folded[0], text, p.folded.size());
+  for (size_t i = 1; i < p.folded.size(); i++)
+    if (commonness(static_cast<unsigned char>(p.folded[i])) <
+        commonness(static_cast<unsigned char>(p.folded[p.rare])))
+      p.rare = i;
+  return p;
+}
+
+void fold_copy(char* dest, const char* src, size_t length) {
+  for (size_t i = 0; i < length; i++) dest[i] = ascii_lower(src[i]);
+}
+
+size_t find_phrase(const Phrase& phrase, const char* folded, size_t length) {
+  size_t size = phrase.folded.size();
+  if (size == 0) return 0;
+  if (length < size) return length;
+  const char* text = phrase.folded.data();
+  char rare = text[phrase.rare];
+  // A candidate is a place of the rarest byte; the phrase can begin only
+  // `rare` bytes before it, and must end inside the text.
+  const char* p = folded + phrase.rare;
+  const char* last = folded + (length - size) + phrase.rare;
+  while (p <= last) {
+    p = static_cast<const char*>(memchr(p, rare, static_cast<size_t>(last - p) + 1));
+    if (!p) break;
+    const char* begin = p - phrase.rare;
+    if (memcmp(begin, text, size) == 0) return static_cast<size_t>(begin - folded);
+    p++;
+  }
+  return length;
+}
