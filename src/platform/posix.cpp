@@ -15,7 +15,6 @@
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
@@ -598,88 +597,55 @@ static long search_count;
 
 long dir_search_count() { return search_count; }
 
-// A directory is read straight from the kernel into a block of its own
-// rather than through opendir and readdir, whose corner of the C library and
-// 32 KiB block on the heap would be pages that a copy maps for its one
-// directory pass. The block is mapped, not allocated, so that only the pages
-// the entries reach are touched, and searches may nest.
-namespace {
-struct DirStream {
-  int fd;
-  size_t next, end;
-  alignas(struct dirent64) char entries[32768 - 3 * sizeof(size_t)];
-};
-}  // namespace
-
-static DirStream* open_stream(const char* path) {
+// The stream of a search comes from a descriptor of hview's own, so that no
+// program started meanwhile inherits it. Each search has its own stream, so
+// that searches may nest: an entry stays valid until its stream is read on.
+static DIR* open_stream(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  void* block = mmap(nullptr, sizeof(DirStream), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
-  DirStream* stream = static_cast<DirStream*>(block);
-  stream->fd = fd;
-  stream->next = stream->end = 0;
-  return stream;
-}
-
-static void close_stream(DirStream* stream) {
-  close(stream->fd);
-  munmap(stream, sizeof(DirStream));
-}
-
-// The next entry, or null at the end or on an error, as readdir has it.
-static const struct dirent64* read_stream(DirStream* stream) {
-  if (stream->next >= stream->end) {
-    long n = syscall(SYS_getdents64, stream->fd, stream->entries, sizeof stream->entries);
-    if (n <= 0) return nullptr;
-    stream->next = 0;
-    stream->end = static_cast<size_t>(n);
-  }
-  const auto* entry = reinterpret_cast<const struct dirent64*>(stream->entries + stream->next);
-  stream->next += entry->d_reclen;
-  return entry;
+  DIR* dir = fdopendir(fd);
+  if (!dir) close(fd);
+  return dir;
 }
 
 DirSearch::~DirSearch() {
-  if (dir) close_stream(static_cast<DirStream*>(dir));
+  if (dir) closedir(static_cast<DIR*>(dir));
 }
 
 // Whether an entry is of a kind the mask asks for. The entry's type from the
-// directory saves a stat for each name where the file system reports it.
-static bool kind_wanted(const DirSearch* search, const struct dirent64* entry) {
-  unsigned char type = entry->d_type;
-  if (type == DT_LNK || type == DT_UNKNOWN) {
-    struct stat st;
-    if (fstatat(static_cast<DirStream*>(search->dir)->fd, entry->d_name, &st, 0) != 0)
-      return false;
-    type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-  }
-  if (type == DT_REG) return true;
-  return type == DT_DIR && (search->mask & kSearchDirs);
+// directory, where the system gives one, saves a stat for each name; a link,
+// or a type the file system does not report, is looked up. A strict POSIX
+// compilation may have the member without the names of its values.
+static bool kind_wanted(const DirSearch* search, const struct dirent* entry) {
+#if defined(_DIRENT_HAVE_D_TYPE) && defined(DT_UNKNOWN)
+  if (entry->d_type == DT_REG) return true;
+  if (entry->d_type == DT_DIR) return search->mask & kSearchDirs;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+#endif
+  struct stat st;
+  if (fstatat(dirfd(static_cast<DIR*>(search->dir)), entry->d_name, &st, 0) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  return S_ISDIR(st.st_mode) && (search->mask & kSearchDirs);
 }
 
 bool dir_next(DirSearch* search, const char** name) {
   if (!search->dir) return false;
-  DirStream* stream = static_cast<DirStream*>(search->dir);
-  while (const struct dirent64* entry = read_stream(stream)) {
+  DIR* dir = static_cast<DIR*>(search->dir);
+  while (const struct dirent* entry = readdir(dir)) {
     if (dir_pattern_match(search->pattern.c_str(), entry->d_name) &&
         kind_wanted(search, entry)) {
       *name = entry->d_name;
       return true;
     }
   }
-  close_stream(stream);
+  closedir(dir);
   search->dir = nullptr;
   return false;
 }
 
 bool dir_first(DirSearch* search, const std::string& text, int mask,
                const char** name) {
-  if (search->dir) close_stream(static_cast<DirStream*>(search->dir));
+  if (search->dir) closedir(static_cast<DIR*>(search->dir));
   search_count++;
   size_t slash = text.rfind('/');
   if (slash == std::string::npos) {
