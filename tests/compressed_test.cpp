@@ -311,11 +311,22 @@ TEST(Compressed, BombIsCopiedInBoundedMemory) {
   EXPECT_EQ(read_file(count), "1073741824\n");
 }
 
-// In the child: a system without memory files (memfd_create fails).
+// In the child: a system without memory files. memfd_create fails, and so
+// does shm_open, which the plain POSIX build uses: the C library opens the
+// object with O_CREAT | O_EXCL | O_NOFOLLOW, which the private file's
+// mkstemp does not.
 void no_memory_files() {
+  const unsigned shm_flags = O_CREAT | O_EXCL | O_NOFOLLOW;
+  // The flags are the low half of the argument.
+  const unsigned flags_at = offsetof(struct seccomp_data, args[2]) +
+                            (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
   struct sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 0, 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 4, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags_at),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, shm_flags),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, shm_flags, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };

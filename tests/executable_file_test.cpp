@@ -97,6 +97,9 @@ TEST(ExecutableFile, RefusesAFileWithOtherLinks) {
 }
 
 TEST(ExecutableFile, KeepsExtendedAttributes) {
+#ifdef HVIEW_PLAIN_POSIX
+  GTEST_SKIP() << "the plain POSIX build copies no extended attributes";
+#endif
   TempDir t;
   std::string path = t.write("prog", "old image");
   if (setxattr(path.c_str(), "user.origin", "kept", 4, 0) != 0)

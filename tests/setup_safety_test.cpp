@@ -153,6 +153,9 @@ void kill_loop(SetupSafety* s, const std::vector<int>& signals, int rounds) {
 TEST_F(SetupSafety, KilledAtRandom) {
   // Without unnamed files a SIGKILL can leave the named one, which the next
   // run takes over; nothing can be asserted about it here.
+#ifdef HVIEW_PLAIN_POSIX
+  GTEST_SKIP() << "the plain POSIX build makes no unnamed files";
+#endif
   int probe = open((t / "bin").c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "no O_TMPFILE on this file system";
   close(probe);
@@ -244,8 +247,13 @@ TEST_F(SetupSafety, OwnerGroupModeAndAttributesKept) {
   ASSERT_EQ(chmod(binary.c_str(), 02751), 0);
   // A file capability (CAP_NET_BIND_SERVICE permitted), as setcap writes it.
   const unsigned char capability[20] = {0, 0, 0, 2, 0, 4, 0, 0};
+#ifdef HVIEW_PLAIN_POSIX
+  // That build copies no extended attributes: the file is given none.
+  bool caps = false, user = false;
+#else
   bool caps = setxattr(binary.c_str(), "security.capability", capability, sizeof capability, 0) == 0;
   bool user = setxattr(binary.c_str(), "user.origin", "kept", 4, 0) == 0;
+#endif
   Result out = run(setup_run(*this));
   ASSERT_EQ(out.status, 0) << out.out;
   EXPECT_NE(read_file(binary), original);
@@ -305,6 +313,10 @@ TEST_F(SetupSafety, RefusesWhatItCannotReplaceWithoutLoss) {
   };
   for (const auto& c : cases) {
     if (c.as_nobody && !root) continue;  // only the superuser can arrange it
+#ifdef HVIEW_PLAIN_POSIX
+    // That build copies no extended attributes, so it never refuses for them.
+    if (c.out == binary + " : attributes cannot be kept\n") continue;
+#endif
     c.arrange();
     Invocation r = setup_run(*this);
     if (c.as_nobody) r.in_child = become_nobody;

@@ -166,9 +166,11 @@ TEST_F(Setup, OptionSpellings) {
 }
 
 TEST_F(Setup, ProgramFoundThroughPath) {
-  // Argument 0 without a "/": the running program's file is rewritten.
+  // Argument 0 without a "/", as a shell that found the program in PATH
+  // leaves it: the running program's file is rewritten.
   Invocation r = setup("y\n", {{"HLPSUFF", ".TXT"}});
   r.argv0 = "hview";
+  r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
   Result out = run(r);
   EXPECT_NE(out.out.find("\"" + binary + "\""), std::string::npos) << out.out;
   EXPECT_NE(report().out.find("HLPSUFF=\".TXT\" (include)"), std::string::npos);

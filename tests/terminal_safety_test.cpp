@@ -68,7 +68,7 @@ TEST_F(TerminalSafety, MessagesReportsAndDialogue) {
       {"usage line", {"-l", "zz"}, {}, "/tmp/h\007v", " usage: h?v [[-]", " usage: h\007v [[-]"},
       {"pager template in a message", {"a"}, {{"HLPPAGER", "nosuch\033[2J"}}, "",
        "nosuch?[2J : pager not found\n", ""},
-      {"self-install dialogue", {"-setup"}, {{"HLPPATH", "\033]0;T\007"}}, "",
+      {"self-install dialogue", {"-setup"}, {{"HLPPATH", "\033]0;T\007"}}, hview_binary(),
        "HLPPATH=?]0;T?\n", "HLPPATH=\033]0;T\007\n"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,14 @@
-// The operating-system layer on POSIX systems.
+// The operating-system layer on POSIX systems. On Linux it uses the system
+// calls that pay there; every one of them has a plain POSIX path beside it,
+// which HVIEW_PLAIN_POSIX builds on Linux too, so that it is tested.
+#if defined(__linux__) && !defined(HVIEW_PLAIN_POSIX)
+#define HVIEW_LINUX 1
+#else
+#define HVIEW_LINUX 0
+#endif
+
 #include <dirent.h>
 #include <dlfcn.h>
-#include <sched.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -13,13 +20,15 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
+#if HVIEW_LINUX
+#include <sched.h>
+#include <sys/sendfile.h>
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -70,8 +79,10 @@ bool access_read_write(const char* path) {
 }
 
 int processor_count() {
+#if HVIEW_LINUX
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
 }
@@ -86,6 +97,7 @@ bool owned_by_package(const char* path) {
   return owned;
 }
 
+#if HVIEW_LINUX
 void kernel_copy(int from, int to) {
   struct stat out;
   if (fstat(to, &out) != 0) return;
@@ -111,6 +123,10 @@ void kernel_copy(int from, int to) {
     while (sendfile(to, from, nullptr, chunk) > 0) {
     }
 }
+#else
+// POSIX has no copy inside the kernel: the caller's read and write do it all.
+void kernel_copy(int, int) {}
+#endif
 
 void output_as_bytes() {}
 
@@ -241,6 +257,7 @@ int run_in_place(const std::vector<std::string>& argv) {
   return errno;
 }
 
+#if HVIEW_LINUX
 int open_memory_file(const char* name, std::string* path) {
   // No MFD_CLOEXEC: the pager started in place of hview reads the text
   // through this descriptor.
@@ -256,6 +273,42 @@ int open_memory_file(const char* name, std::string* path) {
   }
   return fd;
 }
+#else
+int open_memory_file(const char*, std::string* path) {
+  // A shared memory object whose name goes at once is the nearest POSIX has
+  // to a file in memory; the name is only held for that moment.
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+    std::string name = "/hview-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0)
+      shm_unlink(name.c_str());
+    else if (errno != EEXIST)
+      return -1;
+  }
+  if (fd < 0) return -1;
+  // shm_open sets FD_CLOEXEC, but the pager started in place of hview reads
+  // the text through this descriptor.
+  fcntl(fd, F_SETFD, 0);
+  *path = "/dev/fd/" + std::to_string(fd);
+  // The pager opens the path. Where that fails, where the object cannot be
+  // written (some systems only map them), or where the open shares this
+  // descriptor's offset (a /dev/fd that duplicates), the pager would get
+  // nothing: the caller then takes a private file.
+  char byte = 0;
+  int probe = -1;
+  bool sound = write(fd, "x", 1) == 1 &&
+               (probe = open(path->c_str(), O_RDONLY | O_CLOEXEC)) >= 0 &&
+               read(probe, &byte, 1) == 1 && byte == 'x' && ftruncate(fd, 0) == 0 &&
+               lseek(fd, 0, SEEK_SET) == 0;
+  if (probe >= 0) close(probe);
+  if (!sound) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
 
 int open_private_file(std::string* path) {
   const char* dir = getenv("TMPDIR");
@@ -320,6 +373,7 @@ void* library_symbol(const char* library, const char* symbol) {
 
 std::string executable_path(const char* argv0) {
   if (strchr(argv0, '/')) return argv0;
+#if HVIEW_LINUX
   std::vector<char> buf(PATH_MAX);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
@@ -327,6 +381,23 @@ std::string executable_path(const char* argv0) {
     if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), n);
     buf.resize(buf.size() * 2);
   }
+#else
+  // POSIX cannot tell the running program's file: it is the one the shell
+  // found, the first in PATH that can be run (an empty entry is the current
+  // directory).
+  const char* list = getenv("PATH");
+  while (list) {
+    const char* colon = strchr(list, ':');
+    size_t length = colon ? static_cast<size_t>(colon - list) : strlen(list);
+    std::string candidate = length ? std::string(list, length) + "/" + argv0 : argv0;
+    struct stat st;
+    if (access(candidate.c_str(), X_OK) == 0 && stat(candidate.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+      return candidate;
+    list = colon ? colon + 1 : nullptr;
+  }
+  return argv0;
+#endif
 }
 
 namespace {
@@ -374,6 +445,7 @@ struct WriteGuard {
   }
 };
 
+#if HVIEW_LINUX
 // Copies the extended attributes (file capabilities, security labels, access
 // lists) of the original to the new file. The capability goes last: a change
 // of owner or of contents would clear it again.
@@ -405,12 +477,38 @@ bool copy_attributes(int from, int to) {
   return true;
 }
 
-// Gives a name to an unnamed file (O_TMPFILE) through its entry in /proc,
-// or, lacking that, with the privilege to link a descriptor itself.
+// A new file in the directory without a name (O_TMPFILE), which no
+// interruption can leave behind.
+int open_unnamed(const std::string& dir) {
+  return open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// The entry in /proc through which an unnamed file is opened again and named.
+std::string unnamed_entry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives a name to an unnamed file through its entry in /proc, or, lacking
+// that, with the privilege to link a descriptor itself.
 bool link_unnamed(int fd, const char* proc_entry, const char* name) {
   if (linkat(AT_FDCWD, proc_entry, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
   return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
 }
+#else
+// POSIX has no extended attributes; the calls of the systems that do have
+// them differ from Linux's and are not made.
+bool copy_attributes(int, int) { return true; }
+
+// POSIX has no unnamed files: the attempt that asks for one fails as on a
+// Linux file system without them, and the retry makes a named file. No
+// unnamed file is then ever opened again or named.
+int open_unnamed(const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+std::string unnamed_entry(int) { return std::string(); }
+
+bool link_unnamed(int, const char*, const char*) { return false; }
+#endif
 
 // An array, not a pointer to a literal: its address is its own, where copies
 // of one literal in two places are not always made one.
@@ -452,7 +550,7 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
 
   int fd = -1;
   if (unnamed) {
-    fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd = open_unnamed(dir);
     if (fd < 0) return errno == EACCES || errno == EROFS ? "file open error" : kRetryNamed;
   } else {
     // A name left by a run that was killed is taken over: the lock says that
@@ -484,7 +582,7 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
   if (stat(target.c_str(), &now) != 0 || !same_file(now, st)) return fail("file write error");
   // No system call links an unnamed file over an existing name: it gets a
   // name of its own right before the rename.
-  std::string proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  std::string proc_entry = unnamed_entry(fd);
   // The new file is locked before it takes the original's place, so that a
   // run that opens it there waits until this run has reported; through a
   // descriptor for reading, since a program open for writing cannot be run.
@@ -502,7 +600,7 @@ const char* put_in_place(const ExecutableFile* file, HeldFile* held, const char*
     return fail("file write error");
   }
   fd = reader;
-  proc_entry = "/proc/self/fd/" + std::to_string(fd);
+  proc_entry = unnamed_entry(fd);
   if (unnamed) unlink(temp_name);
   sigset_t block, saved;
   sigemptyset(&block);
@@ -598,88 +696,55 @@ static long search_count;
 
 long dir_search_count() { return search_count; }
 
-// A directory is read straight from the kernel into a block of its own
-// rather than through opendir and readdir, whose corner of the C library and
-// 32 KiB block on the heap would be pages that a copy maps for its one
-// directory pass. The block is mapped, not allocated, so that only the pages
-// the entries reach are touched, and searches may nest.
-namespace {
-struct DirStream {
-  int fd;
-  size_t next, end;
-  alignas(struct dirent64) char entries[32768 - 3 * sizeof(size_t)];
-};
-}  // namespace
-
-static DirStream* open_stream(const char* path) {
+// The stream of a search comes from a descriptor of hview's own, so that no
+// program started meanwhile inherits it. Each search has its own stream, so
+// that searches may nest: an entry stays valid until its stream is read on.
+static DIR* open_stream(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  void* block = mmap(nullptr, sizeof(DirStream), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
-  DirStream* stream = static_cast<DirStream*>(block);
-  stream->fd = fd;
-  stream->next = stream->end = 0;
-  return stream;
-}
-
-static void close_stream(DirStream* stream) {
-  close(stream->fd);
-  munmap(stream, sizeof(DirStream));
-}
-
-// The next entry, or null at the end or on an error, as readdir has it.
-static const struct dirent64* read_stream(DirStream* stream) {
-  if (stream->next >= stream->end) {
-    long n = syscall(SYS_getdents64, stream->fd, stream->entries, sizeof stream->entries);
-    if (n <= 0) return nullptr;
-    stream->next = 0;
-    stream->end = static_cast<size_t>(n);
-  }
-  const auto* entry = reinterpret_cast<const struct dirent64*>(stream->entries + stream->next);
-  stream->next += entry->d_reclen;
-  return entry;
+  DIR* dir = fdopendir(fd);
+  if (!dir) close(fd);
+  return dir;
 }
 
 DirSearch::~DirSearch() {
-  if (dir) close_stream(static_cast<DirStream*>(dir));
+  if (dir) closedir(static_cast<DIR*>(dir));
 }
 
 // Whether an entry is of a kind the mask asks for. The entry's type from the
-// directory saves a stat for each name where the file system reports it.
-static bool kind_wanted(const DirSearch* search, const struct dirent64* entry) {
-  unsigned char type = entry->d_type;
-  if (type == DT_LNK || type == DT_UNKNOWN) {
-    struct stat st;
-    if (fstatat(static_cast<DirStream*>(search->dir)->fd, entry->d_name, &st, 0) != 0)
-      return false;
-    type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-  }
-  if (type == DT_REG) return true;
-  return type == DT_DIR && (search->mask & kSearchDirs);
+// directory, where the system gives one, saves a stat for each name; a link,
+// or a type the file system does not report, is looked up. A strict POSIX
+// compilation may have the member without the names of its values.
+static bool kind_wanted(const DirSearch* search, const struct dirent* entry) {
+#if defined(_DIRENT_HAVE_D_TYPE) && defined(DT_UNKNOWN)
+  if (entry->d_type == DT_REG) return true;
+  if (entry->d_type == DT_DIR) return search->mask & kSearchDirs;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+#endif
+  struct stat st;
+  if (fstatat(dirfd(static_cast<DIR*>(search->dir)), entry->d_name, &st, 0) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  return S_ISDIR(st.st_mode) && (search->mask & kSearchDirs);
 }
 
 bool dir_next(DirSearch* search, const char** name) {
   if (!search->dir) return false;
-  DirStream* stream = static_cast<DirStream*>(search->dir);
-  while (const struct dirent64* entry = read_stream(stream)) {
+  DIR* dir = static_cast<DIR*>(search->dir);
+  while (const struct dirent* entry = readdir(dir)) {
     if (dir_pattern_match(search->pattern.c_str(), entry->d_name) &&
         kind_wanted(search, entry)) {
       *name = entry->d_name;
       return true;
     }
   }
-  close_stream(stream);
+  closedir(dir);
   search->dir = nullptr;
   return false;
 }
 
 bool dir_first(DirSearch* search, const std::string& text, int mask,
                const char** name) {
-  if (search->dir) close_stream(static_cast<DirStream*>(search->dir));
+  if (search->dir) closedir(static_cast<DIR*>(search->dir));
   search_count++;
   size_t slash = text.rfind('/');
   if (slash == std::string::npos) {
