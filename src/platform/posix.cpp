@@ -250,7 +250,6 @@ static std::vector<char*> exec_args(const std::vector<std::string>& words) {
 int run_in_place(const std::vector<std::string>& argv) {
   if (argv.empty()) return ENOENT;
   std::vector<char*> args = exec_args(argv);
-  fflush(stdout);
   // execvp runs a name with "/" as given and searches any other name in PATH
   // only, never in the current directory unless PATH lists it.
   execvp(args[0], args.data());
@@ -339,7 +338,6 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
   *error = ENOENT;
   if (!argv.empty()) {
     std::vector<char*> args = exec_args(argv);
-    fflush(stdout);
     // As system() does: while the pager runs, an interrupt typed on the
     // terminal is the pager's to answer.
     signal(SIGINT, SIG_IGN);
