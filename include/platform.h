@@ -72,9 +72,8 @@ void close_fd(int fd);
 /// Removes the file at `path`; false when it could not be removed.
 bool remove_file(const char* path);
 
-/// Writes all `size` bytes to the descriptor (standard output's handle
-/// bypasses the stream). Returns 0, or the errno value of the write that
-/// failed.
+/// Writes all `size` bytes to the descriptor. Returns 0, or the errno value
+/// of the write that failed.
 int write_all(int fd, const char* data, size_t size);
 
 /// True when the terminal shows text as UTF-8: the user's locale (LC_CTYPE)
