@@ -16,9 +16,12 @@ NameForm document_name_form(const char* pattern, const char* name, size_t* kept)
 /// document_name_form accepts for `pattern` (and maybe others).
 std::string document_search_pattern(const char* pattern);
 
+/// How many bytes of a document name of `length` bytes its entry text keeps:
+/// all but the suffix of `suffix_length` bytes.
+size_t entry_length(size_t length, size_t suffix_length);
+
 /// The entry text of a document named by the first `kept` bytes of `name`
-/// (the rest being a compression extension): the suffix of `suffix_length`
-/// bytes off, lower case. A name shorter than the suffix is kept whole.
+/// (the rest being a compression extension): the suffix off, lower case.
 std::string entry_text(const char* name, size_t kept, size_t suffix_length);
 
 /// Copies `count` bytes with A to Z folded to a to z, and a terminator.

@@ -10,6 +10,16 @@ struct SectionList {
   int count = 0;
 };
 
+/// The numbers of the sections a job covers: `section` alone when it is
+/// above 0, else all of them.
+struct SectionRange {
+  int first;
+  int last;
+};
+inline SectionRange sections_covered(const SectionList& list, int section) {
+  return section > 0 ? SectionRange{section, section} : SectionRange{1, list.count};
+}
+
 /// Turns the section path into the section list: entries separated by runs
 /// of semicolons and spaces, each wildcard entry replaced by its matching
 /// directories, sorted.

@@ -43,8 +43,14 @@ char* lower_copy(char* dest, const char* src, size_t count) {
   return dest;
 }
 
+size_t entry_length(size_t length, size_t suffix_length) {
+  // A name shorter than the suffix (the pattern "*.*" takes every name) has
+  // no suffix to take off: its entry is the whole name.
+  return length >= suffix_length ? length - suffix_length : length;
+}
+
 std::string entry_text(const char* name, size_t kept, size_t suffix_length) {
-  std::string text(name, kept >= suffix_length ? kept - suffix_length : kept);
+  std::string text(name, entry_length(kept, suffix_length));
   lower_copy(&text[0], text.c_str(), text.size());
   return text;
 }

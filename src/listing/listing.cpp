@@ -20,8 +20,7 @@ namespace {
 
 // Appends the entry text of a found file name behind `last`.
 NameNode* add_name(NameNode* last, const char* file_name, size_t suffix_length) {
-  size_t length = strlen(file_name);
-  size_t kept = length >= suffix_length ? length - suffix_length : length;
+  size_t kept = entry_length(strlen(file_name), suffix_length);
   last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), file_name, kept));
   return last->next;
 }
@@ -201,9 +200,9 @@ int list_section(int number, const char* directory, const char* pattern,
 
 // Said on a terminal only, where a user reads it: the listing's own output
 // stays as it is, whatever reads it.
-void note_nothing_listed(const SectionList& sections, int first, int last, const char* pattern) {
+void note_nothing_listed(const SectionList& sections, SectionRange range, const char* pattern) {
   std::string note = terminal_safe(pattern) + " : no document matched\n";
-  for (int i = first; i <= last; i++)
+  for (int i = range.first; i <= range.last; i++)
     if (!path_exists(sections.dirs[i - 1]))
       note += terminal_safe(sections.dirs[i - 1]) + " : directory not found\n";
   put_error(note);
@@ -225,20 +224,19 @@ void list_entries(NameNode* first, int count, const ListingStyle& style) {
 
 void list_sections(const SectionList& sections, int section, const char* pattern,
                    const ListingStyle& style) {
-  int first = section > 0 ? section : 1;
-  int last = section > 0 ? section : sections.count;
+  SectionRange range = sections_covered(sections, section);
   int listed = 0;
-  for (int i = first; i <= last; i++) listed += list_section(i, sections.dirs[i - 1], pattern, style);
-  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, first, last, pattern);
+  for (int i = range.first; i <= range.last; i++)
+    listed += list_section(i, sections.dirs[i - 1], pattern, style);
+  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, range, pattern);
 }
 
 std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
                                              const char* pattern, size_t suffix_length,
                                              bool bare) {
   std::vector<ListedDocument> documents;
-  int from = section > 0 ? section : 1;
-  int to = section > 0 ? section : sections.count;
-  for (int i = from; i <= to; i++) {
+  SectionRange range = sections_covered(sections, section);
+  for (int i = range.first; i <= range.last; i++) {
     const char* directory = sections.dirs[i - 1];
     for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
       std::string path = std::string(directory) + path_separator + e.file;

@@ -95,9 +95,8 @@ std::string find_document(const SectionList& sections, int section, const char* 
   std::string exact = std::string(name) + suffix;
   std::string prefix = std::string(name) + "*" + suffix;
   size_t suffix_length = strlen(suffix);
-  int first = section > 0 ? section : 1;
-  int last = section > 0 ? section : sections.count;
-  for (int i = first; i <= last; i++) {
+  SectionRange range = sections_covered(sections, section);
+  for (int i = range.first; i <= range.last; i++) {
     std::string path =
         probe_section_pair(sections.dirs[i - 1], exact.c_str(), prefix.c_str(), suffix_length);
     if (!path.empty()) return path;

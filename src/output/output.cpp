@@ -25,19 +25,22 @@ int target = STDOUT_FILENO;
 // The error of the first write that failed; every later flush reports it.
 int lost;
 
+void send(const char* data, size_t size) {
+  int error = write_all(target, data, size);
+  if (error && !lost) lost = error;
+}
+
 void drain() {
   if (pending == 0) return;
-  int error = write_all(target, buffer, pending);
+  send(buffer, pending);
   pending = 0;
-  if (error && !lost) lost = error;
 }
 
 void put(const char* data, size_t size) {
   if (size > sizeof buffer - pending) {
     drain();
     if (size >= sizeof buffer) {
-      int error = write_all(target, data, size);
-      if (error && !lost) lost = error;
+      send(data, size);
       return;
     }
   }
@@ -85,17 +88,19 @@ void put_message(bool terminal, const char* who, const char* message) {
 
 const char* program() { return prog_name ? prog_name : "hview"; }
 
-// Ends the run after standard output failed: the message goes to standard
-// error, since standard output is what failed.
-[[noreturn]] void output_failed(int error) {
+// Standard output has failed: what it holds is dropped, and the last message
+// must still reach someone.
+void to_standard_error() {
   pending = 0;
   target = STDERR_FILENO;
-  put_text(program(), stderr_is_terminal());
-  const char* reason = strerror(error);
-  put(" : write error: ", 16);
-  put(reason, strlen(reason));
-  put_char('\n');
-  drain();
+}
+
+// Ends the run after standard output failed.
+[[noreturn]] void output_failed(int error) {
+  char message[160];
+  snprintf(message, sizeof message, "write error: %s", strerror(error));
+  to_standard_error();
+  put_message(stderr_is_terminal(), program(), message);
   end_run(1);
 }
 
@@ -109,9 +114,7 @@ void fatal(const char* who, const char* message) {
   // can come before they are made.
   if (!lost) put_message(stdout_is_terminal(), who, message);
   if (lost) {
-    // Standard output has failed: the message must still reach someone.
-    pending = 0;
-    target = STDERR_FILENO;
+    to_standard_error();
     put_message(stderr_is_terminal(), who, message);
   }
   end_run(1);
