@@ -27,6 +27,8 @@ void flush_output();
 
 /// flush_output, then exit with status 0.
 [[noreturn]] void finish();
+/// flush_output, then exit with `status`.
+[[noreturn]] void finish_with(int status);
 
 /// Appends to the buffer, which is written whenever it fills; a block larger
 /// than the buffer goes out straight behind what it holds. Several threads

@@ -16,7 +16,12 @@ std::vector<std::string> pager_words(const char* pager_template,
 /// Runs the pager on the terminal in place of hview, starting at `line`;
 /// with `verbose` it shows the command and waits for a key first. Ends the
 /// run when the pager cannot start.
-[[noreturn]] void run_pager(const char* pager_template, const char* path, int16_t line,
+[[noreturn]] void run_pager(const char* pager_template, const char* path, long line,
                             bool verbose);
+
+/// As run_pager, but hview waits for the pager (and removes any private file
+/// after it) and goes on. Returns the pager's exit status (128 + the signal's
+/// number when a signal ended it); ends the run when the pager cannot start.
+int show_in_pager(const char* pager_template, const char* path, long line, bool verbose);
 
 #endif  // HVIEW_PAGER_H

@@ -10,5 +10,8 @@
 /// private temporary file whose path is also stored in `temp`, to be removed
 /// once the pager has ended. Ends the run when the text cannot be read.
 std::string pager_path(const char* path, std::string* temp);
+/// pager_path for a pager that hview waits for: the memory file's descriptor
+/// is stored in `*memory_fd` (-1 when there is none), to be closed after it.
+std::string pager_path(const char* path, std::string* temp, int* memory_fd);
 
 #endif  // HVIEW_PAGER_FILE_H

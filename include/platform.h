@@ -117,6 +117,13 @@ int open_private_file(std::string* path);
 int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
                     int* error);
 
+/// Runs the program `argv[0]` (found as run_in_place finds it) and waits for
+/// it; keyboard interrupts meanwhile stop the program, not hview, and are
+/// hview's again afterwards. Returns the program's exit status (128 + the
+/// signal's number when a signal ended it), or -1 when it could not start,
+/// with the reason as an errno value in `*error`.
+int run_and_wait(const std::vector<std::string>& argv, int* error);
+
 /// The address of `symbol` in the shared library `library` (a file name such
 /// as "libz.so.1"), which is loaded on the first call that names it; null
 /// when either cannot be found.

@@ -46,37 +46,64 @@ std::vector<std::string> pager_words(const char* pager_template,
   return words;
 }
 
-void run_pager(const char* pager_template, const char* path, int16_t line, bool verbose) {
-  std::string temp;
-  std::string handed = pager_path(path, &temp);
+// The pager's words for the file handed to it, shown first under -v, with
+// the verbose pause after them.
+static std::vector<std::string> pager_command(const char* pager_template,
+                                              const std::string& handed, long line,
+                                              bool verbose) {
   // A relative path that begins with "-" or "+" would be read by the pager
   // as an option (view runs a "+" argument as a command).
   std::string given =
       handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
   std::vector<std::string> words =
-      pager_words(pager_template, given.c_str(), number_text(static_cast<uint16_t>(line)));
-  int error = ENOENT;
-  if (!words.empty()) {
-    // The pager runs on the terminal: the command is shown as a terminal
-    // shows text.
-    if (verbose) {
-      xputs("Command to execute : ");
-      for (const std::string& word : words) {
-        xputs(terminal_safe(word.c_str()).c_str());
-        xputs(" ");
-      }
-      xputs("\n");
-      verbose_pause(true);
+      pager_words(pager_template, given.c_str(), std::to_string(line).c_str());
+  // The pager runs on the terminal: the command is shown as a terminal
+  // shows text.
+  if (verbose && !words.empty()) {
+    xputs("Command to execute : ");
+    for (const std::string& word : words) {
+      xputs(terminal_safe(word.c_str()).c_str());
+      xputs(" ");
     }
-    flush_output();
-    if (temp.empty()) error = run_in_place(words);
+    xputs("\n");
+    verbose_pause(true);
   }
+  flush_output();
+  return words;
+}
+
+[[noreturn]] static void pager_failed(const char* pager_template, int error) {
+  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
+  std::string message = std::string("pager could not be started: ") + strerror(error);
+  fatal(pager_template, message.c_str());
+}
+
+void run_pager(const char* pager_template, const char* path, long line, bool verbose) {
+  std::string temp;
+  std::string handed = pager_path(path, &temp);
+  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+  int error = ENOENT;
+  if (!words.empty() && temp.empty()) error = run_in_place(words);
   // A private file is removed after the pager, so hview waits for it.
   if (!temp.empty()) {
     int status = run_then_remove(words, temp, &error);
     if (status >= 0) std::_Exit(status);
   }
-  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
-  std::string message = std::string("pager could not be started: ") + strerror(error);
-  fatal(pager_template, message.c_str());
+  pager_failed(pager_template, error);
+}
+
+int show_in_pager(const char* pager_template, const char* path, long line, bool verbose) {
+  std::string temp;
+  int memory_fd;
+  std::string handed = pager_path(path, &temp, &memory_fd);
+  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+  int error = ENOENT;
+  int status = -1;
+  if (!words.empty())
+    status = temp.empty() ? run_and_wait(words, &error) : run_then_remove(words, temp, &error);
+  else if (!temp.empty())
+    remove_file(temp.c_str());
+  if (memory_fd >= 0) close_fd(memory_fd);
+  if (status < 0) pager_failed(pager_template, error);
+  return status;
 }

@@ -10,7 +10,13 @@
 #include "util.h"
 
 std::string pager_path(const char* path, std::string* temp) {
+  int memory_fd;
+  return pager_path(path, temp, &memory_fd);
+}
+
+std::string pager_path(const char* path, std::string* temp, int* memory_fd) {
   temp->clear();
+  *memory_fd = -1;
   Document doc;
   // A document that cannot be opened goes to the pager as named, as before.
   if (!open_document(&doc, path)) return path;
@@ -40,6 +46,9 @@ std::string pager_path(const char* path, std::string* temp) {
   }
   // The memory file stays open for the pager; the private file is opened
   // again by its name.
-  if (!temp->empty()) close_fd(fd);
+  if (!temp->empty())
+    close_fd(fd);
+  else
+    *memory_fd = fd;
   return handed;
 }

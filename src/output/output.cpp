@@ -130,6 +130,11 @@ void finish() {
   end_run(0);
 }
 
+void finish_with(int status) {
+  flush_output();
+  end_run(status);
+}
+
 void xwrite(const char* data, size_t size) {
   put(data, size);
   if (lost) output_failed(lost);

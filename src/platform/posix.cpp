@@ -329,38 +329,57 @@ extern "C" void remove_and_die(int sig) {
   end_by(sig);
 }
 
+// Starts the program and waits for it. As system() does: while it runs, an
+// interrupt typed on the terminal is the program's to answer; what hview did
+// with the interrupt signals before is put back once it has ended.
+static int spawn_and_wait(const std::vector<std::string>& argv, int* error) {
+  *error = ENOENT;
+  if (argv.empty()) return -1;
+  int status = -1;
+  std::vector<char*> args = exec_args(argv);
+  struct sigaction ignore = {}, saved_int, saved_quit;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved_int);
+  sigaction(SIGQUIT, &ignore, &saved_quit);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid;
+  *error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+  if (*error == 0) {
+    int wstatus;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  posix_spawnattr_destroy(&attr);
+  sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGQUIT, &saved_quit, nullptr);
+  return status;
+}
+
 int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
                     int* error) {
   removed_on_signal = path.c_str();
-  signal(SIGHUP, remove_and_die);
-  signal(SIGTERM, remove_and_die);
-  int status = -1;
-  *error = ENOENT;
-  if (!argv.empty()) {
-    std::vector<char*> args = exec_args(argv);
-    // As system() does: while the pager runs, an interrupt typed on the
-    // terminal is the pager's to answer.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid;
-    *error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-    if (*error == 0) {
-      int wstatus;
-      while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-      }
-      status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    }
-    posix_spawnattr_destroy(&attr);
-  }
+  struct sigaction remove = {}, saved_hup, saved_term;
+  remove.sa_handler = remove_and_die;
+  sigemptyset(&remove.sa_mask);
+  sigaction(SIGHUP, &remove, &saved_hup);
+  sigaction(SIGTERM, &remove, &saved_term);
+  int status = spawn_and_wait(argv, error);
   unlink(path.c_str());
+  sigaction(SIGHUP, &saved_hup, nullptr);
+  sigaction(SIGTERM, &saved_term, nullptr);
   return status;
+}
+
+int run_and_wait(const std::vector<std::string>& argv, int* error) {
+  return spawn_and_wait(argv, error);
 }
 
 void* library_symbol(const char* library, const char* symbol) {

@@ -337,6 +337,16 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
   return status;
 }
 
+int run_and_wait(const std::vector<std::string>& argv, int* error) {
+  HANDLE process;
+  *error = start_program(argv, &process);
+  if (*error != 0) return -1;
+  int status = wait_program(process);
+  // The next prompt's Ctrl-C is hview's again.
+  SetConsoleCtrlHandler(ignore_break, FALSE);
+  return status;
+}
+
 void* library_symbol(const char* library, const char* symbol) {
   // From hview's own directory or the system's, never the current one,
   // where a directory of documents could hold a library of that name.
