@@ -3,6 +3,7 @@
 #define HVIEW_LOOKUP_H
 
 #include <string>
+#include <vector>
 
 #include "section_list.h"
 
@@ -12,5 +13,10 @@
 /// none. One directory pass a section.
 std::string find_document(const SectionList& sections, int section, const char* name,
                           const char* suffix);
+
+/// For -a: in section order, the path that find_document gives in each
+/// section that holds such a document.
+std::vector<std::string> find_in_each_section(const SectionList& sections, const char* name,
+                                              const char* suffix);
 
 #endif  // HVIEW_LOOKUP_H

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "document_names.h"
 #include "name_list.h"
@@ -102,4 +103,14 @@ std::string find_document(const SectionList& sections, int section, const char* 
     if (!path.empty()) return path;
   }
   return std::string();
+}
+
+std::vector<std::string> find_in_each_section(const SectionList& sections, const char* name,
+                                              const char* suffix) {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= sections.count; i++) {
+    std::string path = find_document(sections, i, name, suffix);
+    if (!path.empty()) paths.push_back(path);
+  }
+  return paths;
 }

@@ -1,0 +1,70 @@
+// The walk through several documents: the pager for each in turn, one key
+// between them. The last runs in place of hview, as a single document does.
+#include "document_walk.h"
+
+#include <string>
+#include <vector>
+
+#include "output.h"
+#include "pager.h"
+#include "platform.h"
+
+namespace {
+
+enum class Answer { view, skip, quit };
+
+// One key, read as the verbose pause reads it; any other key rings the bell
+// and is passed over.
+Answer ask(const std::string& prompt) {
+  xputs(prompt.c_str());
+  flush_output();
+  for (;;) {
+    int key = wait_key();
+    Answer answer;
+    if (key == '\n' || key == '\r' || key == 'y' || key == 'Y')
+      answer = Answer::view;
+    else if (key == 'n' || key == 'N')
+      answer = Answer::skip;
+    else if (key == 'q' || key == 'Q' || key < 0)
+      answer = Answer::quit;
+    else {
+      xputs("\a");  // a key that means nothing here
+      flush_output();
+      continue;
+    }
+    xputs("\n");
+    flush_output();
+    return answer;
+  }
+}
+
+}  // namespace
+
+std::string walk_prompt(const std::string& path, long line, size_t left) {
+  std::string prompt = "Next: " + terminal_safe(path.c_str());
+  if (line > 0) prompt += " at line " + std::to_string(line);
+  prompt += "; " + std::to_string(left) + (left == 1 ? " document" : " documents") +
+            " left. View? [Enter/y: view, n: skip, q: quit] ";
+  return prompt;
+}
+
+void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, const char* pager,
+                    bool verbose) {
+  int status = 0;
+  for (size_t i = 0; i < stops.size(); i++) {
+    const WalkStop& stop = stops[i];
+    bool found = stop.line > 0 && start.phrase;
+    long line = stop.line > 0 ? stop.line : 0;
+    // The line of a "+/TEXT" is found when its document comes, so that the
+    // message of a phrase not found comes with that document's prompt.
+    if (line == 0) line = start_line(stop.path.c_str(), start, &found);
+    if (i > 0) {
+      Answer answer = ask(walk_prompt(stop.path, found ? line : 0, stops.size() - i));
+      if (answer == Answer::quit) finish();
+      if (answer == Answer::skip) continue;
+    }
+    if (i + 1 == stops.size()) run_pager(pager, stop.path.c_str(), line, verbose);
+    status = show_in_pager(pager, stop.path.c_str(), line, verbose);
+  }
+  finish_with(status);
+}
