@@ -1,5 +1,5 @@
 // The command line: "[[-]<section#>] [+<line#>] [-l] [name]", -v and -setup,
-// the search -k, the names-only listing -b, and the help.
+// the search -k, the names-only listing -b, and the help; +/TEXT, -o and -a.
 #ifndef HVIEW_COMMAND_LINE_H
 #define HVIEW_COMMAND_LINE_H
 
@@ -16,7 +16,10 @@ struct RunOptions {
   bool verbose = false;          ///< -v
   bool bare = false;             ///< -b, the names-only listing
   int16_t line = 1;              ///< +<line#>, where the pager starts
-  const char* phrase = nullptr;  ///< the search phrase of -k, or null
+  const char* phrase = nullptr;  ///< the search phrase of -k (or -o), or null
+  const char* start_phrase = nullptr;  ///< +/TEXT: the pager starts at its first line
+  bool open = false;             ///< -o: on a terminal, each matching document paged
+  bool all = false;              ///< -a: the name's document in every section
   EarlyJob early = EarlyJob::none;
   const char* program_path = "hview";  ///< argument 0, for -setup
 };

@@ -1,5 +1,5 @@
 // The command line: "[[-]<section#>] [+<line#>] [-l] [name]", -v and -setup,
-// the search -k, the names-only listing -b, and the help.
+// the search -k, the names-only listing -b, and the help; +/TEXT, -o and -a.
 #include "command_line.h"
 
 #include <string.h>
@@ -8,8 +8,8 @@
 #include "platform.h"
 #include "util.h"
 
-// The letters of a "-" argument, applied in turn. A "k" takes the next
-// argument as its phrase, so "-kv PHRASE" is a verbose search. Returns false
+// The letters of a "-" argument, applied in turn. A "k" (or "o") takes the
+// next argument as its phrase, so "-kv PHRASE" is a verbose search. Returns false
 // once a letter asks for a job that ends the parsing.
 static bool apply_letters(int argc, char** argv, int* index, RunOptions* options) {
   const char* arg = argv[*index];
@@ -25,8 +25,13 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
         options->bare = true;
         break;
       case 'k':
+      case 'o':
         if (*index + 1 >= argc || argv[*index + 1][0] == '\0') fatal(arg, "no phrase given");
         options->phrase = argv[++*index];
+        if (ascii_lower(*p) == 'o') options->open = true;
+        break;
+      case 'a':
+        options->all = true;
         break;
       case 'h':
         options->early = EarlyJob::help;
@@ -65,7 +70,12 @@ RunOptions parse_args(int argc, char** argv) {
       } else if (!apply_letters(argc, argv, &i, &options)) {
         return options;
       }
+    } else if (arg[0] == '+' && arg[1] == '/') {
+      if (arg[2] == '\0') fatal(arg, "no phrase given");
+      options.start_phrase = arg + 2;
+      options.line = 1;
     } else if (arg[0] == '+') {
+      options.start_phrase = nullptr;
       options.line = decimal_value(arg + 1);
       if (options.line <= 0) fatal(arg, "illegal line no");
     } else if (section == 0) {
@@ -110,9 +120,12 @@ void help() {
       "  <section#>, -<section#>  search or list only that section",
       "  -                        all sections, explicitly",
       "  +<line#>                 the line the pager starts at",
+      "  +/TEXT                   start the pager at the first line holding TEXT",
       "  -l                       list the documents (those beginning with name)",
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
+      "  -o PHRASE                as -k; on a terminal, page each matching document at its hit",
+      "  -a NAME                  the document of that name in every section holding one",
       "  -v                       report the settings and where they came from",
       "  -setup                   store the settings in the executable",
       "  -h, --help               this help",

@@ -7,11 +7,14 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "arena.h"
 #include "column_layout.h"
 #include "command_line.h"
 #include "copy.h"
+#include "document_walk.h"
+#include "first_hit.h"
 #include "listing.h"
 #include "lookup.h"
 #include "output.h"
@@ -82,6 +85,17 @@ void hview_main(int argc, char** argv) {
 
   if (options.list || options.bare || options.phrase) {
     std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
+    if (options.phrase && options.open && style.terminal) {
+      // -o on a terminal: each document -k would report, paged at its hit.
+      std::vector<DocumentHit> hits =
+          documents_holding(sections, options.section, pattern.c_str(), options.phrase, style);
+      if (hits.empty()) fatal(options.phrase, "no such a document");
+      std::vector<WalkStop> stops;
+      for (DocumentHit& hit : hits) stops.push_back({std::move(hit.path), hit.line});
+      StartAt start;
+      start.phrase = options.phrase;
+      walk_documents(stops, start, settings.pager.value, options.verbose);
+    }
     if (options.phrase) {
       if (!search_sections(sections, options.section, pattern.c_str(), options.phrase,
                            options.bare, style))
@@ -98,7 +112,25 @@ void hview_main(int argc, char** argv) {
   // strpbrk, for the reason given in build_section_list.
   const char* name = options.name;
   std::string path = name;
-  if (!strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':')) {
+  bool named_path = strchr(name, '/') || strchr(name, '\\') || strchr(name, ':');
+  StartAt start;
+  start.line = options.line;
+  start.phrase = options.start_phrase;
+  if (options.all && options.section == 0 && !named_path) {
+    // -a: the document the lookup would take in each section; one alone (or
+    // none) goes the plain lookup's way.
+    std::vector<std::string> paths = find_in_each_section(sections, name, suffix);
+    if (paths.size() > 1) {
+      if (!style.terminal) {
+        for (const std::string& each : paths) copy_file(each.c_str());
+        finish();
+      }
+      std::vector<WalkStop> stops;
+      for (std::string& each : paths) stops.push_back({std::move(each), options.start_phrase ? 0 : options.line});
+      walk_documents(stops, start, settings.pager.value, options.verbose);
+    }
+  }
+  if (!named_path) {
     path = find_document(sections, options.section, name, suffix);
     if (path.empty()) {
       if (!access_read(name)) fatal(name, "no such a document");
@@ -106,7 +138,13 @@ void hview_main(int argc, char** argv) {
     }
   }
 
-  if (style.terminal) run_pager(settings.pager.value, path.c_str(), options.line, options.verbose);
+  // Off a terminal the document is copied whole: the start line is the
+  // pager's business, so a "+/TEXT" reads nothing there.
+  if (style.terminal) {
+    bool found;
+    long line = start_line(path.c_str(), start, &found);
+    run_pager(settings.pager.value, path.c_str(), line, options.verbose);
+  }
   copy_file(path.c_str());
   finish();
 }

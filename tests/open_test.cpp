@@ -1,0 +1,347 @@
+// From a hit to its line: the start argument "+/TEXT", -o that pages each
+// matching document at its hit, and -a for every section's copy of a name.
+// On a terminal the pager is a script that records its arguments and the
+// bytes it reads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const char kPrompt[] = " left. View? [Enter/y: view, n: skip, q: quit] ";
+
+struct Open : ::testing::Test {
+  TempDir t;
+  std::string record;
+  void SetUp() override {
+    record = t / "record";
+    // "[ARG]" a line for each argument, then the bytes of the file (the
+    // last argument), then a mark; the status is PAGER_STATUS.
+    chmod(t.write("bin/recpager",
+                  "#!/bin/sh\n"
+                  "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$RECORD\"\n"
+                  "for a in \"$@\"; do f=$a; done\n"
+                  "{ printf '\\n'; cat \"$f\"; printf '|\\n'; } >> \"$RECORD\"\n"
+                  "exit ${PAGER_STATUS:-7}\n")
+              .c_str(),
+          0755);
+    t.write("s/DOC.DOC", "one\ntwo\nthree has the Target\nfour target\n");
+    t.write("s/OTHER.DOC", "nothing\n");
+    t.write("t/DOC.DOC", "a\nb\nc\nd\ntarget in section two\n");
+    t.write("dir/FILE.TXT", "x\ntarget\n");
+  }
+  Invocation on_terminal(std::vector<std::string> args, const std::string& path = "s t") {
+    Invocation r = invocation_in(t, path);
+    r.pty = true;
+    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["RECORD"] = record;
+    r.env["HLPPAGER"] = "recpager +%l %f";
+    r.args = std::move(args);
+    return r;
+  }
+  Invocation piped(std::vector<std::string> args, const std::string& path = "s t") {
+    Invocation r = invocation_in(t, path);
+    r.args = std::move(args);
+    return r;
+  }
+  std::string recorded() {
+    std::string s = read_file(record);
+    unlink(record.c_str());
+    return s;
+  }
+};
+
+// A document as the recording pager shows it: its arguments and its bytes.
+std::string paged(const std::string& line, const std::string& path, const std::string& text) {
+  return "[+" + line + "][" + path + "]\n" + text + "|\n";
+}
+
+const char kDoc[] = "one\ntwo\nthree has the Target\nfour target\n";
+
+TEST_F(Open, StartsAtTheFirstLineHoldingTheText) {
+  const struct {
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {{"+/target", "doc"}, paged("3", "s/DOC.DOC", kDoc)},
+      {{"+/TARGET", "doc"}, paged("3", "s/DOC.DOC", kDoc)},  // either letter case
+      {{"doc", "+/four t"}, paged("4", "s/DOC.DOC", kDoc)},  // after the name, blanks in it
+      {{"+/o", "doc"}, paged("1", "s/DOC.DOC", kDoc)},
+      {{"+/target", "do"}, paged("3", "s/DOC.DOC", kDoc)},  // a prefix
+      {{"2", "+/target", "doc"}, paged("5", "t/DOC.DOC", "a\nb\nc\nd\ntarget in section two\n")},
+      {{"+/target", "dir/FILE.TXT"}, paged("2", "dir/FILE.TXT", "x\ntarget\n")},
+      {{"+/target", "+9", "doc"}, paged("9", "s/DOC.DOC", kDoc)},  // the last start wins
+      {{"+9", "+/target", "doc"}, paged("3", "s/DOC.DOC", kDoc)},
+  };
+  for (const auto& c : cases) {
+    Result r = run(on_terminal(c.args));
+    EXPECT_EQ(recorded(), c.words) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.status, 7) << c.args[0];
+  }
+}
+
+TEST_F(Open, TextNotFoundStartsAtLineOneAndSaysSo) {
+  Result r = run(on_terminal({"+/absent", "doc"}));
+  EXPECT_EQ(recorded(), paged("1", "s/DOC.DOC", kDoc));
+  EXPECT_EQ(r.out, "+/absent : not found in s/DOC.DOC\n");
+  EXPECT_EQ(r.status, 7);
+  // A phrase holds no line end, as the search's never does.
+  r = run(on_terminal({"+/two\nthree", "doc"}));
+  EXPECT_EQ(recorded(), paged("1", "s/DOC.DOC", kDoc));
+  EXPECT_EQ(r.status, 7);
+}
+
+TEST_F(Open, NoTextAfterTheSlashIsAMissingPhrase) {
+  for (bool terminal : {false, true}) {
+    Result r = run(terminal ? on_terminal({"+/", "doc"}) : piped({"+/", "doc"}));
+    EXPECT_EQ(r.out, "+/ : no phrase given\n") << terminal;
+    EXPECT_EQ(r.status, 1);
+  }
+  EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran";
+}
+
+TEST_F(Open, OffATerminalTheDocumentIsCopiedWhole) {
+  for (const char* start : {"+/target", "+/absent", "+3"}) {
+    Result r = run(piped({start, "doc"}));
+    EXPECT_EQ(r.out, kDoc) << start;
+    EXPECT_EQ(r.err, "") << start;
+    EXPECT_EQ(r.status, 0) << start;
+  }
+}
+
+TEST_F(Open, VerboseShowsTheLineFound) {
+  Invocation r = on_terminal({"-v", "+/target", "doc"});
+  const char kTrap[] = "\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ";
+  r.dialogue = {{kTrap, "k", true}, {kTrap, "k", true}};
+  Result out = run(r);
+  EXPECT_NE(out.out.find("Command to execute : recpager +3 s/DOC.DOC \n"), std::string::npos)
+      << out.out;
+  EXPECT_EQ(recorded(), paged("3", "s/DOC.DOC", kDoc));
+}
+
+TEST_F(Open, TheLineOfACompressedDocumentsText) {
+  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+    GTEST_SKIP() << "gzip not built";
+  std::string in = t.write("z.in", "first\nsecond\nthird target\n");
+  std::string command = "gzip -c -n < '" + in + "' > '" + t.path + "/z/ZIP.DOC.gz'";
+  t.mkdir("z");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Result r = run(on_terminal({"+/TARGET", "zip"}, "z"));
+  std::string words = recorded();
+  EXPECT_EQ(words.substr(0, 5), "[+3][") << words;
+  EXPECT_NE(words.find("]\nfirst\nsecond\nthird target\n|\n"), std::string::npos) << words;
+  EXPECT_EQ(r.status, 7);
+}
+
+// -o: s1 holds the phrase in A (line 2) and C (its last line, no newline),
+// s2 in D.
+struct OpenEach : Open {
+  void SetUp() override {
+    Open::SetUp();
+    t.write("s1/A.DOC", "alpha\nthe needle here\n");
+    t.write("s1/B.DOC", "none\n");
+    t.write("s1/C.DOC", "x\ny\nz NEEDLE");
+    t.write("s2/D.DOC", "Needle\n");
+  }
+};
+
+const std::string kA = paged("2", "s1/A.DOC", "alpha\nthe needle here\n");
+const std::string kC = paged("3", "s1/C.DOC", "x\ny\nz NEEDLE");
+const std::string kD = paged("1", "s2/D.DOC", "Needle\n");
+const std::string kPromptC = "Next: s1/C.DOC at line 3; 2 documents" + std::string(kPrompt);
+const std::string kPromptD = "Next: s2/D.DOC at line 1; 1 document" + std::string(kPrompt);
+
+TEST_F(OpenEach, EachMatchingDocumentAtItsHitOneKeyBetween) {
+  const struct {
+    const char* what;
+    std::vector<Invocation::Step> dialogue;
+    std::string paged;
+    std::string shown;
+    int status;
+  } cases[] = {
+      {"Enter, y", {{kPromptC, "\r", true}, {kPromptD, "y", true}}, kA + kC + kD,
+       kPromptC + "\n" + kPromptD + "\n", 7},
+      {"n, Enter", {{kPromptC, "n", true}, {kPromptD, "\r", true}}, kA + kD,
+       kPromptC + "\n" + kPromptD + "\n", 7},
+      {"another key rings the bell", {{kPromptC, "x", true}, {"\a", "n", true}, {kPromptD, "Y", true}},
+       kA + kD, kPromptC + "\a\n" + kPromptD + "\n", 7},
+      {"y, n", {{kPromptC, "y", true}, {kPromptD, "n", true}}, kA + kC,
+       kPromptC + "\n" + kPromptD + "\n", 7},
+      {"q", {{kPromptC, "q", true}}, kA, kPromptC + "\n", 0},
+      {"y, q", {{kPromptC, "y", true}, {kPromptD, "q", true}}, kA + kC,
+       kPromptC + "\n" + kPromptD + "\n", 0},
+  };
+  for (const auto& c : cases) {
+    Invocation r = on_terminal({"-o", "needle"}, "s1 s2");
+    r.dialogue = c.dialogue;
+    Result out = run(r);
+    EXPECT_EQ(recorded(), c.paged) << c.what;
+    EXPECT_EQ(out.out, c.shown) << c.what;
+    EXPECT_EQ(out.status, c.status) << c.what;
+  }
+}
+
+TEST_F(OpenEach, TheLastPagersStatus) {
+  Invocation r = on_terminal({"-o", "needle"}, "s1 s2");
+  r.env["PAGER_STATUS"] = "3";
+  r.dialogue = {{kPromptC, "n", true}, {kPromptD, "y", true}};
+  Result out = run(r);
+  EXPECT_EQ(recorded(), kA + kD);
+  EXPECT_EQ(out.status, 3);
+}
+
+TEST_F(OpenEach, NarrowedAsTheSearchIsAndOneDocumentWithoutAPrompt) {
+  const struct {
+    std::vector<std::string> args;
+    std::string paged;
+  } cases[] = {
+      {{"-o", "needle", "2"}, kD},           // a section number
+      {{"-o", "needle", "c"}, kC},           // a name prefix
+      {{"-O", "the NEEDLE", "-1"}, kA},      // the letter in either case
+      {{"-o", "z needle"}, kC},              // the hit on a last line without a newline
+  };
+  for (const auto& c : cases) {
+    Result r = run(on_terminal(c.args, "s1 s2"));
+    EXPECT_EQ(recorded(), c.paged) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(r.status, 7) << c.args[1];
+  }
+}
+
+TEST_F(OpenEach, NoMatchEndsAsTheSearchDoes) {
+  Result o = run(on_terminal({"-o", "absent"}, "s1 s2"));
+  Result k = run(on_terminal({"-k", "absent"}, "s1 s2"));
+  EXPECT_EQ(o.out, k.out);
+  EXPECT_EQ(o.out, "absent : no such a document\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran";
+}
+
+TEST_F(OpenEach, OffATerminalExactlyTheSearch) {
+  t.write("s2/bin.DOC", std::string("a\0b needle\n", 11));
+  const std::vector<std::string> cases[] = {
+      {"needle"},         {"NEEDLE"}, {"needle", "2"}, {"needle", "c"}, {"absent"},
+      {"-b", "needle"},   {"needle", "-v"}, {"needle", "nosuch"}, {"two\nlines"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> k = {"-k"}, o = {"-o"};
+    k.insert(k.end(), args.begin(), args.end());
+    o.insert(o.end(), args.begin(), args.end());
+    Result by_k = run(piped(k, "s1 s2"));
+    Result by_o = run(piped(o, "s1 s2"));
+    EXPECT_EQ(by_o.out, by_k.out) << args[0];
+    EXPECT_EQ(by_o.err, by_k.err) << args[0];
+    EXPECT_EQ(by_o.status, by_k.status) << args[0];
+  }
+  Result r = run(piped({"-o"}, "s1 s2"));
+  EXPECT_EQ(r.out, "-o : no phrase given\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OpenEach, ASignalAtThePromptRestoresTheTerminalAndEndsTheRun) {
+  // A shell that survives the signal reports how hview ended and how it left
+  // the terminal.
+  const std::string script =
+      "trap : INT QUIT TERM HUP; \"$HVIEW\" -o needle; echo \"status=$?\"; stty -a";
+  const struct {
+    const char* what;
+    std::string typed;
+    int signal;
+    int status;
+  } cases[] = {
+      {"Ctrl-C", "\003", 0, 128 + SIGINT},
+      {"Ctrl-\\", "\034", 0, 128 + SIGQUIT},
+      {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+  };
+  for (const auto& c : cases) {
+    Invocation r = on_terminal({"-c", script}, "s1 s2");
+    r.program = "/bin/sh";
+    r.argv0 = "sh";
+    r.env["HVIEW"] = hview_binary();
+    r.in_child = [] {
+      struct rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+    };
+    Invocation::Step step{kPromptC, c.typed, true};
+    step.signal = c.signal;
+    r.dialogue = {step};
+    Result out = run(r);
+    EXPECT_EQ(recorded(), kA) << c.what;
+    EXPECT_NE(out.out.find("status=" + std::to_string(c.status) + "\n"), std::string::npos)
+        << c.what << ": " << out.out;
+    std::string modes = out.out.substr(out.out.find("status="));
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << c.what << ": " << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << c.what;
+    EXPECT_EQ(modes.find("-echo "), std::string::npos) << c.what;
+  }
+}
+
+// -a: the name in three sections (one of them by a prefix, one beside a
+// longer name), not in a fourth.
+struct OpenAll : Open {
+  void SetUp() override {
+    Open::SetUp();
+    t.write("a1/NAME.DOC", "first section\n");
+    t.write("a2/OTHER.DOC", "not this\n");
+    t.write("a3/NAMELONG.DOC", "third, by its prefix\n");
+    t.write("a4/NAME.DOC", "fourth, exact\n");
+    t.write("a4/NAMEA.DOC", "not this either\n");
+  }
+};
+
+TEST_F(OpenAll, OffATerminalEachCopiedInSectionOrder) {
+  Result r = run(piped({"-a", "name"}, "a1 a2 a3 a4"));
+  EXPECT_EQ(r.out, "first section\nthird, by its prefix\nfourth, exact\n");
+  EXPECT_EQ(r.status, 0);
+  // With a section number, the plain lookup.
+  r = run(piped({"-a", "3", "name"}, "a1 a2 a3 a4"));
+  EXPECT_EQ(r.out, "third, by its prefix\n");
+  // No match anywhere: the plain lookup's miss.
+  Result plain = run(piped({"absent"}, "a1 a2 a3 a4"));
+  r = run(piped({"-a", "absent"}, "a1 a2 a3 a4"));
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.out, "absent : no such a document\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OpenAll, OnATerminalEachThroughThePagerWithThePrompt) {
+  const std::string p3 = "Next: a3/NAMELONG.DOC; 2 documents" + std::string(kPrompt);
+  const std::string p4 = "Next: a4/NAME.DOC; 1 document" + std::string(kPrompt);
+  Invocation r = on_terminal({"-a", "name"}, "a1 a2 a3 a4");
+  r.dialogue = {{p3, "y", true}, {p4, "\r", true}};
+  Result out = run(r);
+  EXPECT_EQ(recorded(), paged("1", "a1/NAME.DOC", "first section\n") +
+                            paged("1", "a3/NAMELONG.DOC", "third, by its prefix\n") +
+                            paged("1", "a4/NAME.DOC", "fourth, exact\n"));
+  EXPECT_EQ(out.out, p3 + "\n" + p4 + "\n");
+  EXPECT_EQ(out.status, 7);
+
+  // With "+/TEXT" each starts at its own hit, the line shown in the prompt.
+  r = on_terminal({"-a", "+/EXACT", "name"}, "a1 a2 a3 a4");
+  const std::string q3 = "Next: a3/NAMELONG.DOC; 2 documents" + std::string(kPrompt);
+  const std::string q4 = "Next: a4/NAME.DOC at line 1; 1 document" + std::string(kPrompt);
+  r.dialogue = {{q3, "n", true}, {q4, "y", true}};
+  out = run(r);
+  EXPECT_EQ(recorded(), paged("1", "a1/NAME.DOC", "first section\n") +
+                            paged("1", "a4/NAME.DOC", "fourth, exact\n"));
+  EXPECT_EQ(out.out, "+/EXACT : not found in a1/NAME.DOC\n" +
+                         std::string("+/EXACT : not found in a3/NAMELONG.DOC\n") + q3 + "\n" +
+                         q4 + "\n");
+
+  // With a section number, the plain lookup: one document, no prompt.
+  out = run(on_terminal({"-a", "4", "name"}, "a1 a2 a3 a4"));
+  EXPECT_EQ(recorded(), paged("1", "a4/NAME.DOC", "fourth, exact\n"));
+  EXPECT_EQ(out.out, "");
+}
+
+}  // namespace
