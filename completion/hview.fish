@@ -2,7 +2,7 @@
 # taken from hview's own names-only listing, so that the two always agree.
 
 # The section given on the line so far, if any; fails after -setup, -h and
-# the like, and when the word being completed is the phrase of -k.
+# the like, and when the word being completed is the phrase of -k or -o.
 function __hview_section
     set -l section
     set -l words (commandline -opc)
@@ -16,7 +16,7 @@ function __hview_section
             return 1
         else if string match -qr '^-[0-9]' -- $word
             set section (string sub -s 2 -- $word)
-        else if string match -qr '^-.*[kK]' -- $word
+        else if string match -qr '^-.*[kKoO]' -- $word
             set skip 1
         else if string match -qr '^[1-9]' -- $word; and test -z "$section"
             set section $word
@@ -48,6 +48,8 @@ complete -c hview -f -a '(__hview_arguments)'
 complete -c hview -o l -d 'list the documents'
 complete -c hview -o b -d 'names only: NAME, a tab, PATH'
 complete -c hview -o k -x -d 'search the documents for a phrase'
+complete -c hview -o o -x -d 'search, then page each matching document at its hit'
+complete -c hview -o a -d "the name's document in every section"
 complete -c hview -o v -d 'report the settings'
 complete -c hview -o h -d 'help'
 complete -c hview -l help -d 'help'

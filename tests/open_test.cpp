@@ -345,3 +345,21 @@ TEST_F(OpenAll, OnATerminalEachThroughThePagerWithThePrompt) {
 }
 
 }  // namespace
+
+// The manual's recipe: -k's lines through a fuzzy finder, the chosen hit
+// opened at its line.
+TEST_F(OpenEach, TheFuzzyFinderRecipeOpensTheChosenHitAtItsLine) {
+  if (std::system("command -v fzf >/dev/null 2>&1") != 0) GTEST_SKIP() << "fzf not installed";
+  Invocation r = on_terminal(
+      {"-c", "\"$HVIEW\" -k needle | fzf --delimiter : --bind 'enter:become(\"$HVIEW\" +{2} {1})'"},
+      "s1 s2");
+  r.program = "/bin/sh";
+  r.argv0 = "sh";
+  r.env["HVIEW"] = hview_binary();
+  r.env["TERM"] = "xterm";
+  r.columns = 80;
+  r.dialogue = {{"3/3", "C.DOC"}, {"1/3", "\r"}};
+  Result out = run(r);
+  EXPECT_EQ(recorded(), kC);
+  EXPECT_EQ(out.status, 7);
+}
