@@ -142,6 +142,14 @@ TEST_F(Open, TheLineOfACompressedDocumentsText) {
   EXPECT_EQ(r.status, 7);
 }
 
+TEST_F(Open, HelpListsThemWithinEightyColumns) {
+  Result r = run(piped({"--help"}));
+  for (const char* item : {"\n  +/TEXT ", "\n  -o PHRASE ", "\n  -a NAME "})
+    EXPECT_NE(r.out.find(item), std::string::npos) << item;
+  for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    EXPECT_LE(nl - at, 80u) << r.out.substr(at, nl - at);
+}
+
 // -o: s1 holds the phrase in A (line 2) and C (its last line, no newline),
 // s2 in D.
 struct OpenEach : Open {
