@@ -334,6 +334,9 @@ int run_then_remove(const std::vector<std::string>& argv, const std::string& pat
   *error = start_program(argv, &process);
   if (*error == 0) status = wait_program(process);
   DeleteFileA(path.c_str());
+  // A run that goes on after the pager (-o, -a) answers Ctrl-C itself again.
+  SetConsoleCtrlHandler(ignore_break, FALSE);
+  SetConsoleCtrlHandler(remove_at_close, FALSE);
   return status;
 }
 
