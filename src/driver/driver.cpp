@@ -39,6 +39,35 @@ static char* program_name_from(const char* argv0) {
 // arena's own: with a message and status 1, not an abort.
 static void memory_exhausted() { fatal(nullptr, "memory exhaust"); }
 
+// -o on a terminal: each document that -k would report, paged at its hit.
+[[noreturn]] static void open_each_hit(const RunOptions& options, const Settings& settings,
+                                       const SectionList& sections, const char* pattern,
+                                       const ListingStyle& style) {
+  std::vector<DocumentHit> hits =
+      documents_holding(sections, options.section, pattern, options.phrase, style);
+  if (hits.empty()) fatal(options.phrase, "no such a document");
+  std::vector<WalkStop> stops;
+  for (DocumentHit& hit : hits) stops.push_back({std::move(hit.path), hit.line});
+  StartAt start;
+  start.phrase = options.phrase;
+  walk_documents(stops, start, settings.pager.value, options.verbose);
+}
+
+// -a's documents: through the pager in turn on a terminal, each starting
+// where the start argument says; otherwise copied one after another.
+[[noreturn]] static void show_each(const std::vector<std::string>& paths, const StartAt& start,
+                                   const Settings& settings, const ListingStyle& style,
+                                   bool verbose) {
+  if (!style.terminal) {
+    for (const std::string& path : paths) copy_file(path.c_str());
+    finish();
+  }
+  std::vector<WalkStop> stops;
+  // A "+/TEXT" line is found as each document comes (0).
+  for (const std::string& path : paths) stops.push_back({path, start.phrase ? 0 : start.line});
+  walk_documents(stops, start, settings.pager.value, verbose);
+}
+
 void hview_main(int argc, char** argv) {
   std::set_new_handler(memory_exhausted);
   platform_init();
@@ -85,17 +114,8 @@ void hview_main(int argc, char** argv) {
 
   if (options.list || options.bare || options.phrase) {
     std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
-    if (options.phrase && options.open && style.terminal) {
-      // -o on a terminal: each document -k would report, paged at its hit.
-      std::vector<DocumentHit> hits =
-          documents_holding(sections, options.section, pattern.c_str(), options.phrase, style);
-      if (hits.empty()) fatal(options.phrase, "no such a document");
-      std::vector<WalkStop> stops;
-      for (DocumentHit& hit : hits) stops.push_back({std::move(hit.path), hit.line});
-      StartAt start;
-      start.phrase = options.phrase;
-      walk_documents(stops, start, settings.pager.value, options.verbose);
-    }
+    if (options.phrase && options.open && style.terminal)
+      open_each_hit(options, settings, sections, pattern.c_str(), style);
     if (options.phrase) {
       if (!search_sections(sections, options.section, pattern.c_str(), options.phrase,
                            options.bare, style))
@@ -116,22 +136,16 @@ void hview_main(int argc, char** argv) {
   StartAt start;
   start.line = options.line;
   start.phrase = options.start_phrase;
-  if (options.all && options.section == 0 && !named_path) {
-    // -a: the document the lookup would take in each section; one alone (or
-    // none) goes the plain lookup's way.
-    std::vector<std::string> paths = find_in_each_section(sections, name, suffix);
-    if (paths.size() > 1) {
-      if (!style.terminal) {
-        for (const std::string& each : paths) copy_file(each.c_str());
-        finish();
-      }
-      std::vector<WalkStop> stops;
-      for (std::string& each : paths) stops.push_back({std::move(each), options.start_phrase ? 0 : options.line});
-      walk_documents(stops, start, settings.pager.value, options.verbose);
-    }
-  }
   if (!named_path) {
-    path = find_document(sections, options.section, name, suffix);
+    if (options.all && options.section == 0) {
+      // -a: several documents are shown in turn; one alone, or none, goes
+      // the plain lookup's way.
+      std::vector<std::string> paths = find_in_each_section(sections, name, suffix);
+      if (paths.size() > 1) show_each(paths, start, settings, style, options.verbose);
+      path = paths.empty() ? std::string() : paths[0];
+    } else {
+      path = find_document(sections, options.section, name, suffix);
+    }
     if (path.empty()) {
       if (!access_read(name)) fatal(name, "no such a document");
       path = name;
