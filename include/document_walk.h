@@ -26,8 +26,4 @@ struct WalkStop {
 [[noreturn]] void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start,
                                  const char* pager, bool verbose);
 
-/// The prompt line shown before a document: `left` counts it and those
-/// after it; `line` is shown when positive.
-std::string walk_prompt(const std::string& path, long line, size_t left);
-
 #endif  // HVIEW_DOCUMENT_WALK_H

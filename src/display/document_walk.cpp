@@ -13,6 +13,16 @@ namespace {
 
 enum class Answer { view, skip, quit };
 
+// The prompt before a document: `left` counts it and those after it; the
+// line is shown when a phrase found it (positive).
+std::string walk_prompt(const std::string& path, long line, size_t left) {
+  std::string prompt = "Next: " + terminal_safe(path.c_str());
+  if (line > 0) prompt += " at line " + std::to_string(line);
+  prompt += "; " + std::to_string(left) + (left == 1 ? " document" : " documents") +
+            " left. View? [Enter/y: view, n: skip, q: quit] ";
+  return prompt;
+}
+
 // One key, read as the verbose pause reads it; any other key rings the bell
 // and is passed over.
 Answer ask(const std::string& prompt) {
@@ -40,21 +50,13 @@ Answer ask(const std::string& prompt) {
 
 }  // namespace
 
-std::string walk_prompt(const std::string& path, long line, size_t left) {
-  std::string prompt = "Next: " + terminal_safe(path.c_str());
-  if (line > 0) prompt += " at line " + std::to_string(line);
-  prompt += "; " + std::to_string(left) + (left == 1 ? " document" : " documents") +
-            " left. View? [Enter/y: view, n: skip, q: quit] ";
-  return prompt;
-}
-
 void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, const char* pager,
                     bool verbose) {
   int status = 0;
   for (size_t i = 0; i < stops.size(); i++) {
     const WalkStop& stop = stops[i];
     bool found = stop.line > 0 && start.phrase;
-    long line = stop.line > 0 ? stop.line : 0;
+    long line = stop.line;
     // The line of a "+/TEXT" is found when its document comes, so that the
     // message of a phrase not found comes with that document's prompt.
     if (line == 0) line = start_line(stop.path.c_str(), start, &found);
