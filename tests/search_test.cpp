@@ -111,6 +111,33 @@ TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
   EXPECT_EQ(a.status, 0);
 }
 
+TEST_F(Search, TheEncodingIsTheSameOnEveryThread) {
+  // A C1 control shown on a terminal under UTF-8: the whole two-byte form
+  // is replaced, on whichever thread the document is searched.
+  for (int d = 0; d < 100; d++) t.write("c1/D" + std::to_string(100 + d) + ".DOC", "needle \xc2\x9b x\n");
+  Invocation many = with({"-k", "needle"});
+  many.env["HLPPATH"] = "c1";
+  many.env["LANG"] = "C.UTF-8";
+  many.env["TERM"] = "dumb";
+  many.pty = true;
+  Invocation one = many;
+  one.in_child = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  };
+  Result alone = run(one);
+  ASSERT_EQ(alone.status, 0);
+  EXPECT_NE(alone.out.find("c1/D100.DOC:1:needle ?? x"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.out.find("\xc2"), std::string::npos) << alone.out;
+  // The fault showed in some runs of a hundred.
+  for (int i = 0; i < 300; i++) {
+    Result r = run(many);
+    ASSERT_EQ(r.out, alone.out) << "run " << i;
+  }
+}
+
 TEST_F(Search, LinesLongerThanAnyBuffer) {
   // A line of 3 MiB with the phrase near its end, one with it nowhere, and a
   // line after them: each found whole, with the right line numbers.

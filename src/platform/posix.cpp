@@ -156,14 +156,16 @@ int write_all(int fd, const char* data, size_t size) {
   return 0;
 }
 
+// Asking sets the process's locale for a moment, so the answer is found once
+// (and callers with threads ask before starting them).
 bool locale_is_utf8() {
-  static int known = -1;
-  if (known < 0) {
+  static const bool utf8 = [] {
     const char* locale = setlocale(LC_CTYPE, "");
-    known = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    bool found = locale && strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     setlocale(LC_CTYPE, "C");
-  }
-  return known == 1;
+    return found;
+  }();
+  return utf8;
 }
 
 // The terminal shows UTF-8 when the user's locale uses it; anything else

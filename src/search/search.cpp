@@ -35,6 +35,8 @@ struct Search {
   bool colour = false;
   bool names_only = false;
   bool err_tty = false;
+  // Found once, before any thread starts: finding it sets the locale.
+  bool utf8 = false;
   std::vector<Job> jobs;
   size_t batch_size = 1;
   std::atomic<bool> matched{false};
@@ -42,7 +44,7 @@ struct Search {
 
 // A path or a text as it may go to standard output.
 std::string shown(const Search& s, const char* text, size_t length) {
-  return output_text(text, length, s.tty);
+  return s.tty ? terminal_safe_for(text, length, s.utf8) : std::string(text, length);
 }
 
 // Prints text of a line, the phrase highlighted where colour is wanted.
@@ -138,7 +140,7 @@ struct Scan {
   }
   bool fail(const char* message) {
     const std::string& path = job->path;
-    out->errors += output_text(path.data(), path.size(), search->err_tty);
+    out->errors += search->err_tty ? terminal_safe_for(path.data(), path.size(), search->utf8) : path;
     out->errors += std::string(" : ") + message + "\n";
     return false;
   }
@@ -289,6 +291,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.colour = style.colour;
   search.names_only = names_only;
   search.err_tty = stderr_is_terminal();
+  search.utf8 = locale_is_utf8();
 
   for (ListedDocument& d :
        listed_documents(sections, section, pattern, style.suffix_length, names_only))
