@@ -41,6 +41,12 @@ std::vector<ListedDocument> listed_documents(const SectionList& sections, int se
                                              const char* pattern, size_t suffix_length,
                                              bool bare);
 
+/// The documents of section `number` alone, as listed_documents gives them:
+/// for a caller that goes through the sections one at a time.
+std::vector<ListedDocument> section_documents(const SectionList& sections, int number,
+                                              const char* pattern, size_t suffix_length,
+                                              bool bare);
+
 /// The names-only listing: "text TAB path" per document, in the listing's
 /// order.
 void list_bare(const SectionList& sections, int section, const char* pattern,

@@ -31,4 +31,13 @@ void batch_write(BatchOutput* out, const std::string& text);
 void run_in_order(size_t batches, size_t threads,
                   const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 
+/// As run_in_order, for batches that become known as the run goes. A thread
+/// that finds few batches waiting, while no other thread is at it, calls
+/// `more`, which raises `*known` to the count of batches known so far and
+/// returns false once no more will come; the other threads go on with the
+/// batches known meanwhile. Only one thread is in `more` at a time, and each
+/// call happens after the one before it.
+void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
+                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
+
 #endif  // HVIEW_ORDERED_WRITER_H

@@ -231,19 +231,27 @@ void list_sections(const SectionList& sections, int section, const char* pattern
   if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, range, pattern);
 }
 
+std::vector<ListedDocument> section_documents(const SectionList& sections, int number,
+                                              const char* pattern, size_t suffix_length,
+                                              bool bare) {
+  std::vector<ListedDocument> documents;
+  const char* directory = sections.dirs[number - 1];
+  for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
+    std::string path = std::string(directory) + path_separator + e.file;
+    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+    documents.push_back({e.text, std::move(path)});
+  }
+  return documents;
+}
+
 std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
                                              const char* pattern, size_t suffix_length,
                                              bool bare) {
   std::vector<ListedDocument> documents;
   SectionRange range = sections_covered(sections, section);
-  for (int i = range.first; i <= range.last; i++) {
-    const char* directory = sections.dirs[i - 1];
-    for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
-      std::string path = std::string(directory) + path_separator + e.file;
-      if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
-      documents.push_back({e.text, std::move(path)});
-    }
-  }
+  for (int i = range.first; i <= range.last; i++)
+    for (ListedDocument& d : section_documents(sections, i, pattern, suffix_length, bare))
+      documents.push_back(std::move(d));
   return documents;
 }
 

@@ -2,7 +2,6 @@
 #include "ordered_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -10,17 +9,25 @@
 
 #include "output.h"
 
-// The output of the batches that ended before their turn, and whose turn it
-// is. Threads meet here once a batch rather than once a document.
+// The batches known and handed out, the output of those that ended before
+// their turn, and whose turn it is. Threads meet here once a batch rather
+// than once a document.
 struct OrderedWriter {
   std::mutex mutex;
-  std::condition_variable turn;  // `next` moved on
-  size_t next = 0;               // the batch whose output goes out now
-  int waiting = 0;               // threads waiting for `next` to move
+  std::condition_variable turn;   // `next` moved on
+  std::condition_variable known;  // more batches known, or all of them
+  size_t next = 0;                // the batch whose output goes out now
+  int waiting = 0;                // threads waiting for `next` to move
+  int idle = 0;                   // threads waiting for batches to be known
+  size_t handed_out = 0;
+  size_t known_batches = 0;
+  bool all_known = false;
+  bool finding = false;  // a thread is finding more batches
+  // Batches handed out ahead of the one being written; the output held for
+  // batch i is in slot i % window, which no other batch handed out shares.
+  size_t window = 1;
   std::vector<std::string> out, err;
   std::vector<char> finished;
-  std::atomic<size_t> handed_out{0};
-  size_t window = 1;  // batches handed out ahead of the one being written
 };
 
 namespace {
@@ -57,9 +64,10 @@ void finish_batch(BatchOutput* o) {
   OrderedWriter& w = *o->writer;
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.next != o->index) {
-    w.out[o->index] = std::move(o->text);
-    w.err[o->index] = std::move(o->errors);
-    w.finished[o->index] = 1;
+    size_t slot = o->index % w.window;
+    w.out[slot] = std::move(o->text);
+    w.err[slot] = std::move(o->errors);
+    w.finished[slot] = 1;
     return;
   }
   std::string out = std::move(o->text), err = std::move(o->errors);
@@ -69,11 +77,13 @@ void finish_batch(BatchOutput* o) {
     lock.lock();
     w.next++;
     if (w.waiting > 0) w.turn.notify_all();
-    if (w.next >= w.finished.size() || !w.finished[w.next]) return;
-    out = std::move(w.out[w.next]);
-    err = std::move(w.err[w.next]);
-    w.out[w.next] = std::string();
-    w.err[w.next] = std::string();
+    size_t slot = w.next % w.window;
+    if (!w.finished[slot]) return;
+    w.finished[slot] = 0;
+    out = std::move(w.out[slot]);
+    err = std::move(w.err[slot]);
+    w.out[slot] = std::string();
+    w.err[slot] = std::string();
   }
 }
 
@@ -88,34 +98,67 @@ void batch_write(BatchOutput* out, const std::string& text) {
   batch_write(out, text.data(), text.size());
 }
 
-void run_in_order(size_t batches, size_t threads,
-                  const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
+void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
+                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
   OrderedWriter w;
-  w.out.resize(batches);
-  w.err.resize(batches);
-  w.finished.resize(batches);
-  w.window = 4 * std::max<size_t>(threads, 1);
+  threads = std::max<size_t>(threads, 1);
+  w.window = 4 * threads;
+  w.out.resize(w.window);
+  w.err.resize(w.window);
+  w.finished.resize(w.window);
+  // Fewer batches waiting than this, and a thread goes to find more: the
+  // others go on meanwhile with what is waiting.
+  const size_t low = 2 * threads;
   auto worker = [&](size_t number) {
+    std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
-      size_t index = w.handed_out++;
-      if (index >= batches) return;
-      // No further than a window ahead of the output, so that finished
-      // output waiting for its turn stays bounded.
-      if (index >= w.window) {
-        std::unique_lock<std::mutex> lock(w.mutex);
-        wait_for(w, lock, index - w.window + 1);
+      if (!w.all_known && !w.finding && w.known_batches - w.handed_out < low) {
+        w.finding = true;
+        size_t known = w.known_batches;
+        lock.unlock();
+        bool more_to_come = more(&known);
+        lock.lock();
+        w.known_batches = known;
+        w.all_known = !more_to_come;
+        w.finding = false;
+        if (w.idle > 0) w.known.notify_all();
+        continue;
       }
-      BatchOutput out{&w, index, {}, {}};
-      work(index, number, &out);
-      finish_batch(&out);
+      if (w.handed_out < w.known_batches) {
+        size_t index = w.handed_out++;
+        // No further than a window ahead of the output, so that finished
+        // output waiting for its turn stays bounded.
+        if (index >= w.window) wait_for(w, lock, index - w.window + 1);
+        lock.unlock();
+        BatchOutput out{&w, index, {}, {}};
+        work(index, number, &out);
+        finish_batch(&out);
+        lock.lock();
+        continue;
+      }
+      if (w.all_known) return;
+      w.idle++;
+      w.known.wait(lock);
+      w.idle--;
     }
   };
-  threads = std::min(threads, batches);
-  if (threads <= 1) {
+  if (threads == 1) {
     worker(0);
     return;
   }
   std::vector<std::thread> pool;
   for (size_t i = 0; i < threads; i++) pool.emplace_back(worker, i);
   for (std::thread& t : pool) t.join();
+}
+
+void run_in_order(size_t batches, size_t threads,
+                  const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
+  threads = std::max<size_t>(1, std::min(threads, batches));
+  run_in_order_as_known(
+      threads,
+      [batches](size_t* known) {
+        *known = batches;
+        return false;
+      },
+      work);
 }

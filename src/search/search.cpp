@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,14 +21,25 @@
 
 namespace {
 
-const size_t kBlock = 256 << 10;      // one read
+const size_t kBlock = 256 << 10;      // the most one read asks for
+const size_t kFirstBuffer = 16 << 10;  // what a thread's buffer starts with
 const size_t kLongLine = 1 << 20;     // a line is held whole up to this length
 const size_t kBuffer = kLongLine + kBlock;
 const int kMaxThreads = 16;
+const size_t kMostInBatch = 32;  // documents
 
-struct Job {
-  const char* name;
-  std::string path;
+typedef ListedDocument Job;
+
+// One section's documents, kept while any of its batches is still to search.
+struct SectionJobs {
+  std::vector<Job> jobs;
+  size_t batches_left = 0;
+};
+
+// A run of consecutive documents of one section, searched by one thread.
+struct Batch {
+  SectionJobs* section;
+  size_t first, count;
 };
 
 struct Search {
@@ -37,9 +50,19 @@ struct Search {
   bool err_tty = false;
   // Found once, before any thread starts: finding it sets the locale.
   bool utf8 = false;
-  std::vector<Job> jobs;
-  size_t batch_size = 1;
   std::atomic<bool> matched{false};
+
+  // What the sections' directory passes have found so far. Only one thread
+  // adds at a time (the ordered writer sees to that), but others read, so
+  // the lists are reached under the lock.
+  const SectionList* sections = nullptr;
+  const char* pattern = nullptr;
+  size_t suffix_length = 0;
+  size_t threads = 1;
+  int next_section = 0, last_section = 0;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<SectionJobs>> listed;
+  std::deque<Batch> batches;
 };
 
 // A path or a text as it may go to standard output.
@@ -86,26 +109,30 @@ void put_prefix(const Search* search, BatchOutput* o, const Job& job, long long 
   batch_write(o, prefix);
 }
 
-// Reads until `size` bytes are in or the text ends; -1 when it cannot.
-long read_full(Document* doc, char* buffer, size_t size) {
+// Reads until `size` bytes are in or the text ends. Returns the count read,
+// with `*failed` set when the text could not be read on to its end.
+size_t read_full(Document* doc, char* buffer, size_t size, bool* failed) {
   size_t got = 0;
   while (got < size) {
     long n = read_document(doc, buffer + got, size - got);
-    if (n < 0) return -1;
-    if (n == 0) break;
+    if (n < 0) *failed = true;
+    if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  return static_cast<long>(got);
+  return got;
 }
 
 size_t count_newlines(const char* p, size_t length) {
   return static_cast<size_t>(std::count(p, p + length, '\n'));
 }
 
-// Left uninitialised: a page is touched only when a document reaches it.
+// A thread's buffers, the text and its folded copy. Small at first, since
+// most documents are; a buffer grows, up to a line held whole, only when a
+// line does not fit.
 struct Buffers {
-  std::unique_ptr<char[]> raw{new char[kBuffer]};
-  std::unique_ptr<char[]> folded{new char[kBuffer]};
+  std::unique_ptr<char[]> raw{new char[kFirstBuffer]};
+  std::unique_ptr<char[]> folded{new char[kFirstBuffer]};
+  size_t size = kFirstBuffer;
 };
 
 // The state of one document's search: the bytes held, where they start in
@@ -114,6 +141,7 @@ struct Scan {
   Search* search;
   const Job* job;
   BatchOutput* out;
+  Buffers* buffers;
   Document doc;
   char* raw;
   char* folded;
@@ -121,16 +149,29 @@ struct Scan {
   unsigned long long offset = 0;
   long long line = 1;
   bool at_end = false;
+  // The text ended in a read error: what came before it is searched, then
+  // the error is reported.
+  bool read_failed = false;
 
-  // Appends up to `want` bytes of the text; false when it cannot be read.
-  bool fill(size_t want) {
-    want = std::min(want, kBuffer - length);
-    long n = read_full(&doc, raw + length, want);
-    if (n < 0) return false;
-    fold_copy(folded + length, raw + length, static_cast<size_t>(n));
-    length += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < want) at_end = true;
-    return true;
+  // Appends up to `want` bytes of the text, as far as the buffer has room.
+  void fill(size_t want) {
+    want = std::min(want, buffers->size - length);
+    size_t n = read_full(&doc, raw + length, want, &read_failed);
+    fold_copy(folded + length, raw + length, n);
+    length += n;
+    if (n < want || read_failed) at_end = true;
+  }
+  // Doubles the buffers, keeping what they hold.
+  void grow() {
+    size_t size = std::min(buffers->size * 2, kBuffer);
+    std::unique_ptr<char[]> r(new char[size]), f(new char[size]);
+    memcpy(r.get(), raw, length);
+    memcpy(f.get(), folded, length);
+    buffers->raw = std::move(r);
+    buffers->folded = std::move(f);
+    buffers->size = size;
+    raw = buffers->raw.get();
+    folded = buffers->folded.get();
   }
   void drop(size_t count) {
     memmove(raw, raw + count, length - count);
@@ -140,7 +181,8 @@ struct Scan {
   }
   bool fail(const char* message) {
     const std::string& path = job->path;
-    out->errors += search->err_tty ? terminal_safe_for(path.data(), path.size(), search->utf8) : path;
+    out->errors +=
+        search->err_tty ? terminal_safe_for(path.data(), path.size(), search->utf8) : path;
     out->errors += std::string(" : ") + message + "\n";
     return false;
   }
@@ -153,7 +195,7 @@ bool holds_phrase(Scan* s) {
     if (find_phrase(s->search->phrase, s->folded, s->length) < s->length) return true;
     if (s->at_end) return false;
     s->drop(s->length - std::min(s->length, size - 1));
-    if (!s->fill(kBlock)) return s->fail("file read error");
+    s->fill(kBlock);
   }
 }
 
@@ -198,26 +240,34 @@ bool long_line(Scan* s) {
     }
     if (s->at_end) return false;
     s->drop(s->length - std::min(s->length, size - 1));
-    if (!s->fill(kBlock)) return s->fail("file read error");
+    s->fill(kBlock);
   }
 
+  // Read again up to the line's start; the first reading got past it.
   close_document(&s->doc);
   s->length = 0;
   s->at_end = false;
+  s->read_failed = false;
   if (!open_document(&s->doc, s->job->path.c_str())) return s->fail("file open error");
   for (unsigned long long skipped = 0; skipped < start;) {
-    long n = read_full(&s->doc, s->raw, static_cast<size_t>(std::min<unsigned long long>(kBlock, start - skipped)));
-    if (n <= 0) return s->fail("file read error");
-    skipped += static_cast<unsigned long long>(n);
+    size_t want = static_cast<size_t>(std::min<unsigned long long>(kBlock, start - skipped));
+    size_t n = read_full(&s->doc, s->raw, want, &s->read_failed);
+    if (n < want) {  // reported as the search ends
+      s->read_failed = true;
+      return false;
+    }
+    skipped += n;
   }
   s->offset = start;
   s->search->matched = true;
   put_prefix(s->search, s->out, *s->job, s->line);
   for (;;) {
     size_t before = s->length;
-    if (!s->fill(kBlock)) return s->fail("file read error");
+    s->fill(kBlock);
     const char* nl = static_cast<const char*>(memchr(s->raw + before, '\n', s->length - before));
     if (nl || s->at_end) {
+      // The line ends here, or the text does (a read error is reported
+      // after the line, which ends as any last line does).
       size_t stop = nl ? static_cast<size_t>(nl - s->raw) : s->length;
       put_text(s->search, s->out, s->raw, s->folded, stop, true);
       batch_write(s->out, "\n", 1);
@@ -234,19 +284,19 @@ void search_document(Search* search, const Job& job, BatchOutput* out, Buffers* 
   s.search = search;
   s.job = &job;
   s.out = out;
+  s.buffers = buffers;
   s.raw = buffers->raw.get();
   s.folded = buffers->folded.get();
   if (!open_document(&s.doc, job.path.c_str())) {
     s.fail("file open error");
     return;
   }
-  if (!s.fill(kBlock)) {
-    s.fail("file read error");
-  } else if (search->names_only || memchr(s.raw, '\0', s.length)) {
+  s.fill(kBlock);
+  if (search->names_only || memchr(s.raw, '\0', s.length)) {
     if (holds_phrase(&s)) {
       search->matched = true;
       std::string path = shown(*search, job.path.data(), job.path.size());
-      batch_write(out, search->names_only ? std::string(job.name) + "\t" + path + "\n"
+      batch_write(out, search->names_only ? std::string(job.text) + "\t" + path + "\n"
                                           : path + ": binary document matches\n");
     }
   } else {
@@ -263,22 +313,39 @@ void search_document(Search* search, const Job& job, BatchOutput* out, Buffers* 
       if (end == 0 && !s.at_end) {
         if (s.length >= kLongLine) {
           if (!long_line(&s)) break;
-        } else if (!s.fill(kBlock)) {
-          s.fail("file read error");
-          break;
+        } else {
+          if (s.length == buffers->size) s.grow();
+          s.fill(kBlock);
         }
         continue;
       }
       scan_lines(&s, end);
       s.drop(end);
       if (s.at_end) break;
-      if (!s.fill(kBlock)) {
-        s.fail("file read error");
-        break;
-      }
+      s.fill(kBlock);
     }
   }
+  if (s.read_failed) s.fail("file read error");
   close_document(&s.doc);
+}
+
+// Makes the next section's documents known as batches; false once every
+// section has been gone through. Called by one thread at a time.
+bool list_next_section(Search* search, size_t* known) {
+  if (search->next_section > search->last_section) return false;
+  std::unique_ptr<SectionJobs> section(new SectionJobs);
+  section->jobs = section_documents(*search->sections, search->next_section++, search->pattern,
+                                    search->suffix_length, search->names_only);
+  size_t count = section->jobs.size();
+  // Batches small enough that every thread gets several of a section.
+  size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (search->threads * 4)));
+  section->batches_left = (count + size - 1) / size;
+  std::lock_guard<std::mutex> lock(search->mutex);
+  for (size_t first = 0; first < count; first += size)
+    search->batches.push_back({section.get(), first, std::min(size, count - first)});
+  *known += section->batches_left;
+  search->listed.push_back(std::move(section));
+  return search->next_section <= search->last_section;
 }
 
 }  // namespace
@@ -292,28 +359,36 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.names_only = names_only;
   search.err_tty = stderr_is_terminal();
   search.utf8 = locale_is_utf8();
-
-  for (ListedDocument& d :
-       listed_documents(sections, section, pattern, style.suffix_length, names_only))
-    search.jobs.push_back({d.text, std::move(d.path)});
+  search.sections = &sections;
+  search.pattern = pattern;
+  search.suffix_length = style.suffix_length;
+  SectionRange range = sections_covered(sections, section);
+  search.next_section = range.first;
+  search.last_section = range.last;
   // A phrase is looked for within a line, so one that holds a line end is
   // in none.
-  if (search.phrase.folded.find('\n') != std::string::npos) search.jobs.clear();
-
-  size_t count = search.jobs.size();
-  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
-  // Batches small enough that every thread gets several, at most 32 documents.
-  search.batch_size = std::max<size_t>(1, std::min<size_t>(32, count / (threads * 8)));
-  size_t batches = (count + search.batch_size - 1) / search.batch_size;
+  if (search.phrase.folded.find('\n') != std::string::npos) return false;
+  search.threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
   flush_output();  // the verbose reports come first
 
-  std::vector<std::unique_ptr<Buffers>> buffers(threads);
-  run_in_order(batches, threads, [&](size_t batch, size_t worker, BatchOutput* out) {
-    if (!buffers[worker]) buffers[worker].reset(new Buffers);
-    size_t first = batch * search.batch_size;
-    size_t last = std::min(first + search.batch_size, count);
-    for (size_t job = first; job < last; job++)
-      search_document(&search, search.jobs[job], out, buffers[worker].get());
-  });
+  // The directory passes go on as the search does: a thread that finds few
+  // documents waiting lists the next section while the others search.
+  std::vector<std::unique_ptr<Buffers>> buffers(search.threads);
+  run_in_order_as_known(
+      search.threads, [&](size_t* known) { return list_next_section(&search, known); },
+      [&](size_t index, size_t worker, BatchOutput* out) {
+        if (!buffers[worker]) buffers[worker].reset(new Buffers);
+        Batch batch;
+        {
+          std::lock_guard<std::mutex> lock(search.mutex);
+          batch = search.batches[index];
+        }
+        SectionJobs* jobs = batch.section;
+        for (size_t job = batch.first; job < batch.first + batch.count; job++)
+          search_document(&search, jobs->jobs[job], out, buffers[worker].get());
+        std::lock_guard<std::mutex> lock(search.mutex);
+        // A section searched to its end gives its documents back.
+        if (--jobs->batches_left == 0) std::vector<Job>().swap(jobs->jobs);
+      });
   return search.matched;
 }
