@@ -32,7 +32,15 @@ Phrase make_phrase(const char* text) {
 }
 
 void fold_copy(char* dest, const char* src, size_t length) {
-  for (size_t i = 0; i < length; i++) dest[i] = ascii_lower(src[i]);
+  // In bytes throughout, so that the compiler folds a vector of them at a
+  // time rather than widening each to an int.
+  const unsigned char* from = reinterpret_cast<const unsigned char*>(src);
+  unsigned char* to = reinterpret_cast<unsigned char*>(dest);
+  for (size_t i = 0; i < length; i++) {
+    unsigned char c = from[i];
+    unsigned char letter = static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0;
+    to[i] = static_cast<unsigned char>(c | letter);
+  }
 }
 
 size_t find_phrase(const Phrase& phrase, const char* folded, size_t length) {

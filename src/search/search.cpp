@@ -219,7 +219,8 @@ void scan_lines(Scan* s, size_t end) {
     batch_write(s->out, "\n", 1);
     pos = stop + 1;
   }
-  s->line += static_cast<long long>(count_newlines(s->raw + counted, end - counted));
+  // The lines after the last match are counted only when more text follows.
+  if (!s->at_end) s->line += static_cast<long long>(count_newlines(s->raw + counted, end - counted));
 }
 
 // A line longer than the buffer, starting at raw[0]. Its bytes are not held:
