@@ -200,11 +200,64 @@ TEST(Compressed, CorruptOrTruncatedIsNeverASuccess) {
       ASSERT_GE(r.out.size(), error.size()) << what;
       size_t decoded = r.out.size() - error.size();
       EXPECT_EQ(r.out.substr(decoded), error) << what;
+      // The message is on a line of its own: a newline is put before it
+      // where the text so far ends inside a line.
+      if (decoded > 0 && (decoded > text.size() || r.out[decoded - 1] != text[decoded - 1]))
+        decoded--;
       if (c.text_so_far) {
         EXPECT_TRUE(r.out.compare(0, decoded, text, 0, decoded) == 0) << what;
       }
       EXPECT_EQ(r.status, 1) << what;
     }
+  }
+}
+
+TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
+  // A text under the search's first read (256 KiB), with the phrase on many
+  // lines, cut in the middle of its compressed form.
+  std::string text = sample_text(8000);
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 4000))
+    text.insert(at, " needle");
+  ASSERT_LT(text.size(), size_t(256 << 10));
+  for (const Format& f : kFormats) {
+    if (!built(f)) continue;
+    TempDir t;
+    std::string packed = compress(t, f, text);
+    std::string name = std::string("s/CUT.DOC") + f.extension;
+    t.write(name, packed.substr(0, packed.size() * 3 / 4));
+    std::string error = name + " : file read error\n";
+
+    Result copy = run(in_sections(t, "s", {"cut"}));
+    ASSERT_GE(copy.out.size(), error.size()) << f.name;
+    ASSERT_EQ(copy.out.substr(copy.out.size() - error.size()), error) << f.name;
+    std::string decoded = copy.out.substr(0, copy.out.size() - error.size());
+    // Where the text so far ends inside a line, a newline ends it first.
+    EXPECT_TRUE(decoded.empty() || decoded.back() == '\n') << f.name;
+    std::string so_far = text.substr(0, decoded.size());
+    if (decoded != so_far) {
+      EXPECT_EQ(decoded, text.substr(0, decoded.size() - 1) + "\n") << f.name;
+      so_far.pop_back();
+    }
+
+    // The search prints the lines of the text decoded before the error,
+    // then reports it.
+    std::string found;
+    size_t line = 1;
+    for (size_t start = 0; start < so_far.size(); line++) {
+      size_t end = std::min(so_far.find('\n', start), so_far.size());
+      std::string l = so_far.substr(start, end - start);
+      if (l.find("needle") != std::string::npos)
+        found += name + ":" + std::to_string(line) + ":" + l + "\n";
+      start = end + 1;
+    }
+    // bzip2 gives nothing of a block of up to 900 KiB before its end; the
+    // others give what their blocks decoded, up to 128 KiB each.
+    if (std::string(f.name) != "bzip2") {
+      EXPECT_NE(found, "") << f.name;
+    }
+    Result search = run(in_sections(t, "s", {"-k", "needle"}));
+    EXPECT_EQ(search.out, found.empty() ? "needle : no such a document\n" : found) << f.name;
+    EXPECT_EQ(search.err, error) << f.name;
   }
 }
 
@@ -338,7 +391,7 @@ void no_memory_files() {
 
 struct CompressedPager : ::testing::Test {
   TempDir t;
-  std::string text = sample_text(3000);
+  std::string text = sample_text(8000);
   void SetUp() override {
     if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
     t.write("s/DOC.DOC.gz", compress(t, kFormats[0], text));

@@ -21,8 +21,15 @@ void copy_file(const char* path) {
   // read that finds the end.
   static char buffer[1 << 16];
   long n;
-  while ((n = read_document(&doc, buffer, sizeof buffer)) > 0)
+  bool line_open = false;  // the text written so far ends inside a line
+  while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
     xwrite(buffer, static_cast<size_t>(n));
-  if (n < 0) fatal(path, "file read error");
+    line_open = buffer[n - 1] != '\n';
+  }
+  if (n < 0) {
+    // The message starts on a line of its own, not glued to the text's last.
+    if (line_open) xwrite("\n", 1);
+    fatal(path, "file read error");
+  }
   close_document(&doc);
 }
