@@ -343,6 +343,8 @@ void stdout_counted_into(const std::string& count) {
 TEST(Compressed, BombIsCopiedInBoundedMemory) {
   Format bzip2 = kFormats[2];
   if (!built(bzip2)) GTEST_SKIP() << "bzip2 not built";
+  if (HVIEW_THREAD_SANITIZED)
+    GTEST_SKIP() << "ThreadSanitizer needs more address space than the limit";
   TempDir t;
   // 16 streams of 64 MiB of zeros: about 1 KiB that decodes to 1 GiB.
   std::string zeros = compress(t, bzip2, std::string(64 << 20, '\0'));

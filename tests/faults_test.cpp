@@ -91,6 +91,8 @@ TEST(OutputFaults, FatalMessageGoesToStandardErrorWhenOutputFailed) {
 
 TEST(MemoryFaults, ExhaustionEndsThroughFatal) {
   if (HVIEW_SANITIZED) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  if (HVIEW_THREAD_SANITIZED)
+    GTEST_SKIP() << "ThreadSanitizer needs more address space than the limit";
   TempDir t;
   t.write("s/DOC.DOC", "doc\n");
   const std::string big(60000, 'n');
