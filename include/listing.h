@@ -31,7 +31,7 @@ void list_entries(NameNode* first, int count, const ListingStyle& style);
 
 /// A document as the listing shows it: its entry text and its file's path.
 struct ListedDocument {
-  const char* text;
+  std::string text;
   std::string path;
 };
 /// The documents of one section (section > 0) or all, in the listing's

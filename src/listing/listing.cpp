@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,19 +19,57 @@
 
 namespace {
 
+// Memory for the names of one directory pass, given back with the pass: the
+// search goes through many sections and keeps none of them. Without one, a
+// pass keeps its names in the arena, as the listing's own passes do.
+class PassMemory {
+ public:
+  void* get(size_t size) {
+    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (size > left_) {
+      size_t block = std::max(size, kBlock);
+      blocks_.emplace_back(new char[block]);
+      next_ = blocks_.back().get();
+      left_ = block;
+    }
+    char* p = next_;
+    next_ += size;
+    left_ -= size;
+    return p;
+  }
+
+ private:
+  static const size_t kBlock = 16 << 10;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+void* take(PassMemory* memory, size_t size) { return memory ? memory->get(size) : xmalloc(size); }
+
+NameNode* take_node(PassMemory* memory, char* text) {
+  if (!memory) return new_node(text);
+  NameNode* node = static_cast<NameNode*>(memory->get(sizeof(NameNode)));
+  node->text = text;
+  node->next = nullptr;
+  return node;
+}
+
 // Appends the entry text of a found file name behind `last`.
-NameNode* add_name(NameNode* last, const char* file_name, size_t suffix_length) {
+NameNode* add_name(NameNode* last, const char* file_name, size_t suffix_length,
+                   PassMemory* memory) {
   size_t kept = entry_length(strlen(file_name), suffix_length);
-  last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), file_name, kept));
+  last->next =
+      take_node(memory, lower_copy(static_cast<char*>(take(memory, kept + 1)), file_name, kept));
   return last->next;
 }
 
 // Appends a copy of the file name behind the last node of a file list.
-void append_file(NameNode** last_file, const char* name) {
+void append_file(NameNode** last_file, const char* name, PassMemory* memory) {
   size_t size = strlen(name) + 1;
-  char* copy = static_cast<char*>(xmalloc(size));
+  char* copy = static_cast<char*>(take(memory, size));
   memcpy(copy, name, size);
-  (*last_file)->next = new_node(copy);
+  (*last_file)->next = take_node(memory, copy);
   *last_file = (*last_file)->next;
 }
 
@@ -62,7 +101,8 @@ char** sort_names(NameNode* first, int count) {
 // behind `files`, node for node. Returns the count. `*yielded` tells whether
 // the search found any name at all, names the listing skips included.
 int collect_section(const char* directory, const char* pattern, size_t suffix_length,
-                    NameNode* head, NameNode* files, bool* yielded) {
+                    NameNode* head, NameNode* files, bool* yielded,
+                    PassMemory* memory = nullptr) {
   std::string text = std::string(directory) + path_separator + document_search_pattern(pattern);
   DirSearch search;
   const char* name;
@@ -86,9 +126,9 @@ int collect_section(const char* directory, const char* pattern, size_t suffix_le
         compressed.emplace_back(name, kept);
         continue;
       }
-      last = add_name(last, name, suffix_length);
+      last = add_name(last, name, suffix_length, memory);
       n++;
-      if (files) append_file(&last_file, name);
+      if (files) append_file(&last_file, name, memory);
     } while (dir_next(&search, &name));
   }
   if (compressed.empty()) return n;
@@ -102,9 +142,9 @@ int collect_section(const char* directory, const char* pattern, size_t suffix_le
   for (NameNode* node = head->next; node; node = node->next) entries.insert(node->text);
   for (const auto& [file, kept] : compressed) {
     if (!entries.insert(entry_text(file.c_str(), kept, suffix_length)).second) continue;
-    last = add_name(last, file.substr(0, kept).c_str(), suffix_length);
+    last = add_name(last, file.substr(0, kept).c_str(), suffix_length, memory);
     n++;
-    if (files) append_file(&last_file, file.c_str());
+    if (files) append_file(&last_file, file.c_str(), memory);
   }
   return n;
 }
@@ -117,12 +157,12 @@ struct SectionEntry {
 };
 
 // The documents of a section with their files, sorted by entry text (equal
-// texts by file name).
+// texts by file name), their texts in `memory`.
 std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
-                                          size_t suffix_length) {
+                                          size_t suffix_length, PassMemory* memory) {
   NameNode head, files;
   bool yielded;
-  int n = collect_section(directory, pattern, suffix_length, &head, &files, &yielded);
+  int n = collect_section(directory, pattern, suffix_length, &head, &files, &yielded, memory);
   std::vector<SectionEntry> entries;
   entries.reserve(n);
   for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
@@ -236,7 +276,8 @@ std::vector<ListedDocument> section_documents(const SectionList& sections, int n
                                               bool bare) {
   std::vector<ListedDocument> documents;
   const char* directory = sections.dirs[number - 1];
-  for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
+  PassMemory memory;
+  for (const SectionEntry& e : section_entries(directory, pattern, suffix_length, &memory)) {
     std::string path = std::string(directory) + path_separator + e.file;
     if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
     documents.push_back({e.text, std::move(path)});
@@ -259,7 +300,7 @@ void list_bare(const SectionList& sections, int section, const char* pattern,
                const ListingStyle& style) {
   for (const ListedDocument& d :
        listed_documents(sections, section, pattern, style.suffix_length, true)) {
-    xputs(d.text);
+    xputs(d.text.c_str());
     xputs("\t");
     xputs(d.path.c_str());
     xputs("\n");
