@@ -32,11 +32,12 @@ void run_in_order(size_t batches, size_t threads,
                   const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 
 /// As run_in_order, for batches that become known as the run goes. A thread
-/// that finds few batches waiting, while no other thread is at it, calls
-/// `more`, which raises `*known` to the count of batches known so far and
-/// returns false once no more will come; the other threads go on with the
-/// batches known meanwhile. Only one thread is in `more` at a time, and each
-/// call happens after the one before it.
+/// that finds few batches waiting calls `more`, which makes more known: it
+/// sets `*known` to the count of batches known so far (batches 0 to
+/// `*known` - 1, numbered in output order) and returns whether it found any
+/// to add; once a call has found none, no thread calls it again. The other
+/// threads go on meanwhile with the batches known. A few threads may be in
+/// `more` at once, so it must be safe to call so.
 void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
                            const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 

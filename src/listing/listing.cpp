@@ -39,7 +39,7 @@ class PassMemory {
   }
 
  private:
-  static const size_t kBlock = 16 << 10;
+  static constexpr size_t kBlock = 16 << 10;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   size_t left_ = 0;

@@ -30,6 +30,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -711,7 +712,8 @@ void close_executable(ExecutableFile* file) {
   file->state = nullptr;
 }
 
-static long search_count;
+// Atomic: the search lists sections on several threads at once.
+static std::atomic<long> search_count;
 
 long dir_search_count() { return search_count; }
 

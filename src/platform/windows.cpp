@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -525,7 +526,8 @@ struct FindState {
 };
 }  // namespace
 
-static long search_count;
+// Atomic: the search lists sections on several threads at once.
+static std::atomic<long> search_count;
 
 long dir_search_count() { return search_count; }
 

@@ -2,6 +2,7 @@
 #include "ordered_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,17 +16,18 @@
 struct OrderedWriter {
   std::mutex mutex;
   std::condition_variable turn;   // `next` moved on
-  std::condition_variable known;  // more batches known, or all of them
+  std::condition_variable known;  // more batches known, or a thread out of `more`
   size_t next = 0;                // the batch whose output goes out now
   int waiting = 0;                // threads waiting for `next` to move
   int idle = 0;                   // threads waiting for batches to be known
   size_t handed_out = 0;
   size_t known_batches = 0;
-  bool all_known = false;
-  bool finding = false;  // a thread is finding more batches
+  bool exhausted = false;  // `more` found nothing left to make known
+  size_t finders = 0;      // threads in `more`
   // Batches handed out ahead of the one being written; the output held for
   // batch i is in slot i % window, which no other batch handed out shares.
   size_t window = 1;
+  size_t held = 0;  // bytes of output held in the slots
   std::vector<std::string> out, err;
   std::vector<char> finished;
 };
@@ -33,6 +35,9 @@ struct OrderedWriter {
 namespace {
 
 const size_t kHeldOutput = 256 << 10;  // output held before it waits its turn
+// Output of ended batches held for their turn, beyond which no more batches
+// are handed out than one a thread.
+const size_t kMostHeld = 4 << 20;
 
 void wait_for(OrderedWriter& w, std::unique_lock<std::mutex>& lock, size_t until) {
   if (w.next >= until) return;
@@ -65,6 +70,7 @@ void finish_batch(BatchOutput* o) {
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.next != o->index) {
     size_t slot = o->index % w.window;
+    w.held += o->text.size() + o->errors.size();
     w.out[slot] = std::move(o->text);
     w.err[slot] = std::move(o->errors);
     w.finished[slot] = 1;
@@ -80,6 +86,7 @@ void finish_batch(BatchOutput* o) {
     size_t slot = w.next % w.window;
     if (!w.finished[slot]) return;
     w.finished[slot] = 0;
+    w.held -= w.out[slot].size() + w.err[slot].size();
     out = std::move(w.out[slot]);
     err = std::move(w.err[slot]);
     w.out[slot] = std::string();
@@ -102,33 +109,46 @@ void run_in_order_as_known(size_t threads, const std::function<bool(size_t* know
                            const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
   OrderedWriter w;
   threads = std::max<size_t>(threads, 1);
-  w.window = 4 * threads;
+  // Far enough ahead that a thread held up (by a large document, or by the
+  // machine's other work) does not stop the others soon.
+  w.window = 64 * threads;
   w.out.resize(w.window);
   w.err.resize(w.window);
   w.finished.resize(w.window);
-  // Fewer batches waiting than this, and a thread goes to find more: the
-  // others go on meanwhile with what is waiting.
-  const size_t low = 2 * threads;
+  // Fewer batches waiting than this, and a thread goes to find more while
+  // the others go on with what is waiting; a few may look at once, so that
+  // finding keeps up with the rest.
+  const size_t low = 8 * threads;
+  const size_t most_finders = std::max<size_t>(1, threads / 4);
   auto worker = [&](size_t number) {
     std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
-      if (!w.all_known && !w.finding && w.known_batches - w.handed_out < low) {
-        w.finding = true;
+      if (!w.exhausted && w.finders < most_finders && w.known_batches - w.handed_out < low) {
+        w.finders++;
         size_t known = w.known_batches;
         lock.unlock();
-        bool more_to_come = more(&known);
+        bool found = more(&known);
         lock.lock();
-        w.known_batches = known;
-        w.all_known = !more_to_come;
-        w.finding = false;
+        // Finders end in any order: the count known only grows.
+        w.known_batches = std::max(w.known_batches, known);
+        if (!found) w.exhausted = true;
+        w.finders--;
         if (w.idle > 0) w.known.notify_all();
         continue;
       }
       if (w.handed_out < w.known_batches) {
         size_t index = w.handed_out++;
-        // No further than a window ahead of the output, so that finished
+        // No further than a window ahead of the output, and with much
+        // output held no further than a batch a thread, so that finished
         // output waiting for its turn stays bounded.
-        if (index >= w.window) wait_for(w, lock, index - w.window + 1);
+        auto may_start = [&] {
+          return index < w.next + w.window && (w.held <= kMostHeld || index < w.next + threads);
+        };
+        if (!may_start()) {
+          w.waiting++;
+          w.turn.wait(lock, may_start);
+          w.waiting--;
+        }
         lock.unlock();
         BatchOutput out{&w, index, {}, {}};
         work(index, number, &out);
@@ -136,7 +156,7 @@ void run_in_order_as_known(size_t threads, const std::function<bool(size_t* know
         lock.lock();
         continue;
       }
-      if (w.all_known) return;
+      if (w.exhausted && w.finders == 0) return;
       w.idle++;
       w.known.wait(lock);
       w.idle--;
@@ -154,11 +174,13 @@ void run_in_order_as_known(size_t threads, const std::function<bool(size_t* know
 void run_in_order(size_t batches, size_t threads,
                   const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
   threads = std::max<size_t>(1, std::min(threads, batches));
+  std::atomic<bool> given{false};
   run_in_order_as_known(
       threads,
-      [batches](size_t* known) {
+      [batches, &given](size_t* known) {
+        if (given.exchange(true)) return false;
         *known = batches;
-        return false;
+        return true;
       },
       work);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,15 +53,18 @@ struct Search {
   bool utf8 = false;
   std::atomic<bool> matched{false};
 
-  // What the sections' directory passes have found so far. Only one thread
-  // adds at a time (the ordered writer sees to that), but others read, so
-  // the lists are reached under the lock.
+  // What the sections' directory passes have found so far. Several threads
+  // may list sections at once; each section's batches are numbered once
+  // those of every section before it are, so that they keep the listing's
+  // order. Reached under the lock.
   const SectionList* sections = nullptr;
   const char* pattern = nullptr;
   size_t suffix_length = 0;
   size_t threads = 1;
   int next_section = 0, last_section = 0;
   std::mutex mutex;
+  int next_numbered = 0;  // the section whose batches are numbered next
+  std::map<int, std::unique_ptr<SectionJobs>> listed_early;
   std::deque<std::unique_ptr<SectionJobs>> listed;
   std::deque<Batch> batches;
 };
@@ -330,23 +334,36 @@ void search_document(Search* search, const Job& job, BatchOutput* out, Buffers* 
   close_document(&s.doc);
 }
 
-// Makes the next section's documents known as batches; false once every
-// section has been gone through. Called by one thread at a time.
+// Lists the next section not yet taken and numbers the batches of every
+// section listed whose turn has come; false when no section was left.
 bool list_next_section(Search* search, size_t* known) {
-  if (search->next_section > search->last_section) return false;
+  int number;
+  {
+    std::lock_guard<std::mutex> lock(search->mutex);
+    *known = search->batches.size();
+    if (search->next_section > search->last_section) return false;
+    number = search->next_section++;
+  }
   std::unique_ptr<SectionJobs> section(new SectionJobs);
-  section->jobs = section_documents(*search->sections, search->next_section++, search->pattern,
+  section->jobs = section_documents(*search->sections, number, search->pattern,
                                     search->suffix_length, search->names_only);
-  size_t count = section->jobs.size();
-  // Batches small enough that every thread gets several of a section.
-  size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (search->threads * 4)));
-  section->batches_left = (count + size - 1) / size;
   std::lock_guard<std::mutex> lock(search->mutex);
-  for (size_t first = 0; first < count; first += size)
-    search->batches.push_back({section.get(), first, std::min(size, count - first)});
-  *known += section->batches_left;
-  search->listed.push_back(std::move(section));
-  return search->next_section <= search->last_section;
+  search->listed_early[number] = std::move(section);
+  for (auto next = search->listed_early.begin();
+       next != search->listed_early.end() && next->first == search->next_numbered;
+       next = search->listed_early.erase(next)) {
+    SectionJobs* jobs = next->second.get();
+    size_t count = jobs->jobs.size();
+    // Batches small enough that every thread gets several of a section.
+    size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (search->threads * 4)));
+    jobs->batches_left = (count + size - 1) / size;
+    for (size_t first = 0; first < count; first += size)
+      search->batches.push_back({jobs, first, std::min(size, count - first)});
+    search->listed.push_back(std::move(next->second));
+    search->next_numbered++;
+  }
+  *known = search->batches.size();
+  return true;
 }
 
 }  // namespace
@@ -365,6 +382,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.suffix_length = style.suffix_length;
   SectionRange range = sections_covered(sections, section);
   search.next_section = range.first;
+  search.next_numbered = range.first;
   search.last_section = range.last;
   // A phrase is looked for within a line, so one that holds a line end is
   // in none.
