@@ -111,6 +111,34 @@ TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
   EXPECT_EQ(a.status, 0);
 }
 
+TEST_F(Search, ManySectionsKeepTheirOrderWhileListedTogether) {
+  // Sections listed on several threads at once, some of them empty or
+  // missing, the documents' lines still in the listing's order.
+  std::string path, expected;
+  for (int s = 0; s < 40; s++) {
+    std::string dir = "many/s" + std::to_string(10 + s);
+    path += dir + ";";
+    if (s % 9 == 4) continue;  // a section that is not there
+    t.mkdir(dir);
+    for (int d = 0; d < (s % 5) * 9; d++) {
+      std::string name = dir + "/d" + std::to_string(100 + d) + ".DOC";
+      t.write(name, "hay\nneedle " + std::to_string(s * 100 + d) + "\n");
+      expected += name + ":2:needle " + std::to_string(s * 100 + d) + "\n";
+    }
+  }
+  Invocation many = with({"-k", "needle"});
+  many.env["HLPPATH"] = path;
+  Invocation one = many;
+  one.in_child = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  };
+  EXPECT_EQ(run(one).out, expected);
+  for (int i = 0; i < 20; i++) ASSERT_EQ(run(many).out, expected) << "run " << i;
+}
+
 TEST_F(Search, TheEncodingIsTheSameOnEveryThread) {
   // A C1 control shown on a terminal under UTF-8: the whole two-byte form
   // is replaced, on whichever thread the document is searched.
