@@ -29,7 +29,7 @@ const size_t kBuffer = kLongLine + kBlock;
 const int kMaxThreads = 16;
 const size_t kMostInBatch = 32;  // documents
 
-typedef ListedDocument Job;
+using Job = ListedDocument;
 
 // One section's documents, kept while any of its batches is still to search.
 struct SectionJobs {
