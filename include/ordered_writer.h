@@ -36,8 +36,8 @@ void run_in_order(size_t batches, size_t threads,
 /// sets `*known` to the count of batches known so far (batches 0 to
 /// `*known` - 1, numbered in output order) and returns whether it found any
 /// to add; once a call has found none, no thread calls it again. The other
-/// threads go on meanwhile with the batches known. A few threads may be in
-/// `more` at once, so it must be safe to call so.
+/// threads go on meanwhile with the batches known. A few threads (always the
+/// same few) may be in `more` at once, so it must be safe to call so.
 void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
                            const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 

@@ -274,10 +274,12 @@ void list_sections(const SectionList& sections, int section, const char* pattern
 std::vector<ListedDocument> section_documents(const SectionList& sections, int number,
                                               const char* pattern, size_t suffix_length,
                                               bool bare) {
-  std::vector<ListedDocument> documents;
   const char* directory = sections.dirs[number - 1];
   PassMemory memory;
-  for (const SectionEntry& e : section_entries(directory, pattern, suffix_length, &memory)) {
+  std::vector<SectionEntry> entries = section_entries(directory, pattern, suffix_length, &memory);
+  std::vector<ListedDocument> documents;
+  documents.reserve(entries.size());
+  for (const SectionEntry& e : entries) {
     std::string path = std::string(directory) + path_separator + e.file;
     if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
     documents.push_back({e.text, std::move(path)});

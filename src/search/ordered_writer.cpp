@@ -123,7 +123,10 @@ void run_in_order_as_known(size_t threads, const std::function<bool(size_t* know
   auto worker = [&](size_t number) {
     std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
-      if (!w.exhausted && w.finders < most_finders && w.known_batches - w.handed_out < low) {
+      // The finders are always the same few threads: what finding takes
+      // stays in their memory rather than in every thread's.
+      if (number < most_finders && !w.exhausted && w.finders < most_finders &&
+          w.known_batches - w.handed_out < low) {
         w.finders++;
         size_t known = w.known_batches;
         lock.unlock();
