@@ -23,6 +23,23 @@
 
 std::string hview_binary() { return HVIEW_BINARY; }
 
+std::string find_on_path(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/hview-test.XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");

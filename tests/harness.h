@@ -68,6 +68,10 @@ Result run(const Invocation& r);
 /// The path of the built hview.
 std::string hview_binary();
 
+/// Where the tests' own PATH finds the program `name`, or "" where it is
+/// missing: a test that runs an outside program skips, naming it, without it.
+std::string find_on_path(const std::string& name);
+
 std::string read_file(const std::string& path);
 
 /// The names in a directory, sorted, without "." and "..".
