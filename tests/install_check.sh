@@ -25,7 +25,7 @@ dest=$work/dest
 DESTDIR=$dest cmake --install "$build" --prefix /opt/hview >/dev/null
 root=$dest/opt/hview
 for f in bin/hview share/man/man1/hview.1 share/bash-completion/completions/hview \
-         share/zsh/vendor-completions/_hview share/fish/vendor_completions.d/hview.fish \
+         share/zsh/site-functions/_hview share/fish/vendor_completions.d/hview.fish \
          share/doc/hview/help/intro/HVIEW.DOC share/doc/hview/help/settings/HLPPAGER.DOC; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
