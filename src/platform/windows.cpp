@@ -26,6 +26,15 @@ static bool mode_changed;
 static UINT saved_output_cp;
 static bool output_cp_changed;
 
+// Standard output and error are text, as DOS programs wrote them: each line
+// feed goes out as CR LF. The C runtime's text mode would add the CR, but
+// also to a CR LF already there (a line of a CR LF document that the search
+// reports), making CR CR LF; so the two are binary, and write_all adds a CR
+// only where none stands before the line feed. A descriptor switched to
+// bytes (the copy, the dialogue on the console) is no longer translated.
+static bool text_fd[3] = {false, true, true};
+static char last_written[3];
+
 static bool is_console(HANDLE h) {
   DWORD mode;
   return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
@@ -50,6 +59,8 @@ void platform_init() {
       _close(held);
     }
   }
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
   SetConsoleCtrlHandler(restore_on_break, TRUE);
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
@@ -110,6 +121,7 @@ bool access_read_write(const char* path) {
 
 void output_as_bytes() {
   _setmode(_fileno(stdout), _O_BINARY);
+  text_fd[1] = false;
 }
 
 int open_for_reading(const char* path) {
@@ -127,7 +139,7 @@ void close_fd(int fd) { _close(fd); }
 
 bool remove_file(const char* path) { return DeleteFileA(path) != 0; }
 
-int write_all(int fd, const char* data, size_t size) {
+static int write_bytes(int fd, const char* data, size_t size) {
   while (size > 0) {
     unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
     int n = _write(fd, data, chunk);
@@ -138,6 +150,24 @@ int write_all(int fd, const char* data, size_t size) {
   return 0;
 }
 
+int write_all(int fd, const char* data, size_t size) {
+  if (fd < 1 || fd > 2 || !text_fd[fd]) return write_bytes(fd, data, size);
+  char text[8192];
+  size_t n = 0;
+  char last = last_written[fd];
+  for (size_t i = 0; i < size; i++) {
+    if (data[i] == '\n' && last != '\r') text[n++] = '\r';
+    text[n++] = last = data[i];
+    if (n >= sizeof text - 1) {
+      int error = write_bytes(fd, text, n);
+      if (error) return error;
+      n = 0;
+    }
+  }
+  last_written[fd] = last;
+  return write_bytes(fd, text, n);
+}
+
 bool locale_is_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
 bool open_dialogue() {
@@ -146,6 +176,7 @@ bool open_dialogue() {
   // Two-byte characters must reach the console whole: bytes unchanged, each
   // text in one write from the output's buffer.
   _setmode(_fileno(stdout), _O_BINARY);
+  text_fd[1] = false;
   UINT cp = GetConsoleOutputCP();
   if (cp == CP_UTF8) return true;
   if (cp != 932 && SetConsoleOutputCP(932)) {
