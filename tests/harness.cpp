@@ -145,7 +145,11 @@ static const double kTimeout = 30;
   // A Windows program (an "MZ" file, whatever its name) runs through wine,
   // which gives it its own path as argument 0.
   std::string windows_program = program;
-  if (read_file(program).compare(0, 2, "MZ") == 0) {
+  char magic[2] = {};
+  int fd = open(program.c_str(), O_RDONLY);
+  bool windows = fd >= 0 && read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  if (fd >= 0) close(fd);
+  if (windows) {
     program = HVIEW_WINE;
     argv.push_back(const_cast<char*>("wine"));
     argv.push_back(&windows_program[0]);
