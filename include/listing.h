@@ -19,6 +19,7 @@ struct ListingStyle {
   bool short_headers = false;  ///< section headers without the directory
   bool verbose = false;        ///< a header for every section, empty ones too
   size_t suffix_length = 0;    ///< what the entry texts leave off the file names
+  bool utf8 = false;           ///< widths in display columns: a UTF-8 locale
 };
 
 /// Lists one section (section > 0) or all of them, in sorted columns.
@@ -40,6 +41,27 @@ struct ListedDocument {
 std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
                                              const char* pattern, size_t suffix_length,
                                              bool bare);
+
+/// The documents of one section, as the listing finds them.
+struct ListedSection {
+  int number = 0;
+  const char* directory = nullptr;
+  bool yielded = false;  ///< the directory search found a name, skipped ones included
+  std::vector<ListedDocument> documents;
+};
+/// The sections that listed_documents goes through, each with its
+/// documents, in the listing's order.
+std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
+                                           const char* pattern, size_t suffix_length,
+                                           bool bare);
+
+/// Whether a section's header is shown: when its search found any name, and
+/// in a verbose listing always.
+bool shows_header(const ListedSection& s, const ListingStyle& style);
+/// The header of section `number` holding `count` documents, as the listing
+/// writes it.
+std::string section_header(int number, const char* directory, int count,
+                           const ListingStyle& style);
 
 /// The names-only listing: "text TAB path" per document, in the listing's
 /// order.

@@ -13,6 +13,7 @@
 #include "column_layout.h"
 #include "command_line.h"
 #include "copy.h"
+#include "describe.h"
 #include "document_walk.h"
 #include "first_hit.h"
 #include "listing.h"
@@ -86,7 +87,7 @@ void hview_main(int argc, char** argv) {
     case EarlyJob::none:
       break;
   }
-  if (options.list && !options.bare && !options.phrase) usage();
+  if (options.list && !options.bare && !options.phrase && !options.describe) usage();
 
   ListingStyle style;
   style.terminal = stdout_is_terminal();
@@ -109,11 +110,19 @@ void hview_main(int argc, char** argv) {
   style.short_headers = settings.short_headers;
   style.suffix_length = strlen(suffix);
   style.colour = colour_wanted(style.terminal);
+  style.utf8 = locale_is_utf8();
 
   if (options.section > sections.count) fatal(number_text(options.section), "no such a section");
 
-  if (options.list || options.bare || options.phrase) {
+  if (options.list || options.bare || options.phrase || options.describe) {
     std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
+    if (options.describe) {
+      if (!describe_sections(sections, options.section, pattern.c_str(), options.phrase,
+                             options.bare, style) &&
+          options.phrase)
+        fatal(options.phrase, "no such a document");
+      finish();
+    }
     if (options.phrase && options.open && style.terminal)
       open_each_hit(options, settings, sections, pattern.c_str(), style);
     if (options.phrase) {

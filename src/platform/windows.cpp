@@ -170,6 +170,43 @@ int write_all(int fd, const char* data, size_t size) {
 
 bool locale_is_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
+// The C library here has no wcwidth: the console's own rule, in short. The
+// blocks of East Asian wide characters take two columns, the combining
+// marks none, and everything else one.
+static int console_columns(unsigned long c) {
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+      (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+      (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B)
+    return 0;
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+      (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+size_t utf8_char_columns(const char* text, size_t length, int* columns) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  *columns = 1;
+  size_t need = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 1;
+  if (p[0] < 0xC2 || p[0] > 0xF4 || need > length) return 1;
+  unsigned long c = p[0] & (0x7F >> need);
+  for (size_t i = 1; i < need; i++) {
+    if ((p[i] & 0xC0) != 0x80) return 1;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past the last character.
+  if ((need == 3 && c < 0x800) || (need == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return 1;
+  *columns = console_columns(c);
+  return need;
+}
+
 bool open_dialogue() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) return false;
