@@ -25,6 +25,7 @@
 #include "section_list.h"
 #include "self_install.h"
 #include "settings.h"
+#include "suggest.h"
 #include "util.h"
 
 // A private copy of argument 0's last part in lower case, for prog_name.
@@ -156,7 +157,17 @@ void hview_main(int argc, char** argv) {
       path = find_document(sections, options.section, name, suffix);
     }
     if (path.empty()) {
-      if (!access_read(name)) fatal(name, "no such a document");
+      if (!access_read(name)) {
+        // What the user may have meant, where a user reads it; a script
+        // gets the miss alone, and pays nothing for the names.
+        if (stderr_is_terminal()) {
+          std::vector<std::string> close =
+              close_names(sections, options.section, name, suffix, style.utf8);
+          if (!close.empty())
+            fatal_with_note(name, "no such a document", suggestion_line(name, close));
+        }
+        fatal(name, "no such a document");
+      }
       path = name;
     }
   }

@@ -1,0 +1,31 @@
+// The names close to one that no section holds: what a user most likely
+// meant, for the line that follows "no such a document" on a terminal.
+#ifndef HVIEW_SUGGEST_H
+#define HVIEW_SUGGEST_H
+
+#include <string>
+#include <vector>
+
+#include "section_list.h"
+
+/// How close an entry text is to `name`, both with A to Z folded and, under
+/// `utf8`, taken character by character (else byte by byte): the
+/// Damerau-Levenshtein distance (an edit is one insertion, deletion,
+/// substitution or swap of neighbours) when it is at most 1 for a name of
+/// up to 4 characters and at most 2 for a longer one; else the distance
+/// between `name` and a head of the entry when that is 1; else -1, not
+/// close. Of the two the smaller counts.
+int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8);
+
+/// The entry texts of the documents of one section (section > 0) or all
+/// that are close to `name`, at most `most`: closest first, ties in the
+/// listing's order, each text once. One directory pass a section, the
+/// sections shared among threads.
+std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
+                                     const char* suffix, bool utf8, size_t most = 5);
+
+/// The line that names them: "NAME : did you mean A, B or C?\n", each text
+/// as a terminal shows it.
+std::string suggestion_line(const char* name, const std::vector<std::string>& names);
+
+#endif  // HVIEW_SUGGEST_H

@@ -1,0 +1,144 @@
+// Names close to a miss: an edit distance over the folded entry texts of
+// every document the lookup went through.
+#include "suggest.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "document_names.h"
+#include "name_list.h"
+#include "ordered_writer.h"
+#include "output.h"
+#include "platform.h"
+#include "util.h"
+
+namespace {
+
+const int kMaxThreads = 16;
+const size_t kLongestName = 255;  // a longer name is close to nothing
+
+// A text as the distance sees it: folded letters, one symbol a character
+// (its bytes packed) under UTF-8, else one a byte. At most `most` symbols.
+size_t symbols_of(const char* text, size_t length, bool utf8, uint32_t* out, size_t most) {
+  size_t n = 0;
+  for (size_t i = 0; i < length && n < most;) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t symbol = ascii_lower(c);
+    size_t bytes = 1;
+    if (utf8 && c >= 0xC2 && c <= 0xF4) {
+      size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      size_t k = 1;
+      while (k < need && i + k < length && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80)
+        k++;
+      if (k == need) {
+        for (k = 1; k < need; k++) symbol = (symbol << 8) | static_cast<unsigned char>(text[i + k]);
+        bytes = need;
+      }
+    }
+    out[n++] = symbol;
+    i += bytes;
+  }
+  return n;
+}
+
+}  // namespace
+
+int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8) {
+  uint32_t a[kLongestName + 1], b[kLongestName + 3];
+  size_t n = symbols_of(name, strlen(name), utf8, a, kLongestName + 1);
+  if (n == 0 || n > kLongestName) return -1;
+  int limit = n <= 4 ? 1 : 2;
+  // Neither rule looks past n + 2 symbols of the entry: a whole entry
+  // within 2 edits has at most that many, a head within 1 at most n + 1.
+  size_t m = symbols_of(entry, entry_length, utf8, b, n + 3);
+  bool whole = m <= n + 2;
+  if (!whole) m = n + 1;
+
+  // The optimal-alignment table, one column an entry symbol: d[i] is the
+  // distance of name[0, i) to entry[0, j).
+  int columns[3][kLongestName + 1];
+  int *before = columns[0], *last = columns[1], *d = columns[2];
+  for (size_t i = 0; i <= n; i++) last[i] = static_cast<int>(i);
+  int head = -1;  // the best distance of the whole name to a head of the entry
+  for (size_t j = 1; j <= m; j++) {
+    d[0] = static_cast<int>(j);
+    for (size_t i = 1; i <= n; i++) {
+      int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      int best = std::min({last[i] + 1, d[i - 1] + 1, last[i - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        best = std::min(best, before[i - 2] + 1);
+      d[i] = best;
+    }
+    if (head < 0 || d[n] < head) head = d[n];
+    int* spare = before;
+    before = last;
+    last = d;
+    d = spare;
+  }
+  int full = whole ? last[n] : -1;
+  int best = -1;
+  if (full >= 0 && full <= limit) best = full;
+  if (head >= 0 && head <= 1 && (best < 0 || head < best)) best = head;
+  return best;
+}
+
+std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
+                                     const char* suffix, bool utf8, size_t most) {
+  struct Candidate {
+    int distance;
+    int section;
+    std::string text;
+  };
+  SectionRange range = sections_covered(sections, section);
+  size_t count = static_cast<size_t>(range.last - range.first + 1);
+  std::vector<std::vector<Candidate>> found(count);
+  std::string pattern = std::string("*") + suffix;
+  std::string search_pattern = document_search_pattern(pattern.c_str());
+  size_t suffix_length = strlen(suffix);
+
+  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
+  run_in_order(count, threads, [&](size_t batch, size_t, BatchOutput*) {
+    int number = range.first + static_cast<int>(batch);
+    const char* directory = sections.dirs[number - 1];
+    DirSearch search;
+    const char* file;
+    if (!dir_first(&search, std::string(directory) + path_separator + search_pattern,
+                   kSearchFiles, &file))
+      return;
+    do {
+      size_t kept;
+      if (file[0] == '.' || document_name_form(pattern.c_str(), file, &kept) == NameForm::none)
+        continue;
+      size_t length = entry_length(kept, suffix_length);
+      int distance = name_closeness(name, file, length, utf8);
+      if (distance >= 0) found[batch].push_back({distance, number, entry_text(file, kept, suffix_length)});
+    } while (dir_next(&search, &file));
+  });
+
+  std::vector<Candidate> all;
+  for (auto& v : found)
+    for (auto& c : v) all.push_back(std::move(c));
+  std::sort(all.begin(), all.end(), [](const Candidate& x, const Candidate& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    if (x.section != y.section) return x.section < y.section;
+    return compare_names(x.text.c_str(), y.text.c_str()) < 0;
+  });
+  std::vector<std::string> names;
+  for (const Candidate& c : all) {
+    if (names.size() >= most) break;
+    if (std::find(names.begin(), names.end(), c.text) == names.end()) names.push_back(c.text);
+  }
+  return names;
+}
+
+std::string suggestion_line(const char* name, const std::vector<std::string>& names) {
+  std::string line = terminal_safe(name) + " : did you mean ";
+  for (size_t i = 0; i < names.size(); i++) {
+    if (i > 0) line += i + 1 == names.size() ? " or " : ", ";
+    line += terminal_safe(names[i].c_str());
+  }
+  return line + "?\n";
+}
