@@ -9,12 +9,13 @@
 #include "section_list.h"
 
 /// How close an entry text is to `name`, both with A to Z folded and, under
-/// `utf8`, taken character by character (else byte by byte): the
+/// `utf8`, taken character by character (else byte by byte), by the
 /// Damerau-Levenshtein distance (an edit is one insertion, deletion,
-/// substitution or swap of neighbours) when it is at most 1 for a name of
-/// up to 4 characters and at most 2 for a longer one; else the distance
-/// between `name` and a head of the entry when that is 1; else -1, not
-/// close. Of the two the smaller counts.
+/// substitution or swap of neighbours): twice the distance when that is at
+/// most 1 for a name of up to 4 characters and at most 2 for a longer one;
+/// else twice the distance plus one when a head of the entry is one edit
+/// from `name`, so that a whole name comes before a head as close; else -1,
+/// not close. The smaller, the closer.
 int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8);
 
 /// The entry texts of the documents of one section (section > 0) or all

@@ -79,10 +79,9 @@ int name_closeness(const char* name, const char* entry, size_t entry_length, boo
     d = spare;
   }
   int full = whole ? last[n] : -1;
-  int best = -1;
-  if (full >= 0 && full <= limit) best = full;
-  if (head >= 0 && head <= 1 && (best < 0 || head < best)) best = head;
-  return best;
+  if (full >= 0 && full <= limit) return 2 * full;
+  if (head >= 0 && head <= 1) return 2 * head + 1;
+  return -1;
 }
 
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
@@ -113,8 +112,8 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
       if (file[0] == '.' || document_name_form(pattern.c_str(), file, &kept) == NameForm::none)
         continue;
       size_t length = entry_length(kept, suffix_length);
-      int distance = name_closeness(name, file, length, utf8);
-      if (distance >= 0) found[batch].push_back({distance, number, entry_text(file, kept, suffix_length)});
+      int closeness = name_closeness(name, file, length, utf8);
+      if (closeness >= 0) found[batch].push_back({closeness, number, entry_text(file, kept, suffix_length)});
     } while (dir_next(&search, &file));
   });
 
