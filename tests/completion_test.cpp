@@ -53,6 +53,7 @@ TEST(Completion, OffersWhatTheListingHolds) {
       {"hview 1", "12th\n1\n"},
       {"hview x", "x.doc\n"},
       {"hview -s", "-setup\n"},
+      {"hview -d", "-d\n"},
       {"hview -setup ", "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(t, c.line, env), c.offers) << c.line;
@@ -151,6 +152,8 @@ TEST_P(EveryShell, OffersTheSame) {
       {"hview x", "x.doc ", env},
       {"hview -s", "-setup ", env},
       {"hview --v", "--version ", env},
+      {"hview -d", "-d ", env},
+      {"hview -dk ap b", "banana ", env},
       {"hview -setup ", "", env},
       {"hview -k ", "", env},
       {"hview -lk ap", "", env},
