@@ -49,6 +49,10 @@ struct ListedSection {
   bool yielded = false;  ///< the directory search found a name, skipped ones included
   std::vector<ListedDocument> documents;
 };
+/// Section `number` (1 for the first) with its documents, in the listing's
+/// order; several threads may list sections at once.
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare);
 /// The sections that listed_documents goes through, each with its
 /// documents, in the listing's order.
 std::vector<ListedSection> listed_sections(const SectionList& sections, int section,

@@ -130,8 +130,10 @@ struct Item {
   const ListedDocument* document;  // null for the header
 };
 
+size_t thread_count() { return static_cast<size_t>(std::min(processor_count(), kMaxThreads)); }
+
 void run_items(size_t count, const std::function<void(size_t, BatchOutput*)>& one) {
-  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
+  size_t threads = thread_count();
   // Batches small enough that every thread gets several, at most 32 items.
   size_t batch_size = std::max<size_t>(1, std::min<size_t>(32, count / (threads * 8)));
   size_t batches = (count + batch_size - 1) / batch_size;
@@ -266,7 +268,13 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
   d.bare = bare;
   d.err_tty = stderr_is_terminal();
   if (phrase) d.phrase = make_phrase(phrase);
-  std::vector<ListedSection> listed =
-      listed_sections(sections, section, pattern, style.suffix_length, bare);
+  // The sections are listed on the threads too, each by one, in place of
+  // one directory after another before the first document is read.
+  SectionRange range = sections_covered(sections, section);
+  std::vector<ListedSection> listed(static_cast<size_t>(range.last - range.first + 1));
+  run_in_order(listed.size(), thread_count(), [&](size_t i, size_t, BatchOutput*) {
+    listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
+                               style.suffix_length, bare);
+  });
   return phrase ? describe_matching(d, listed) : describe_all(d, listed);
 }

@@ -259,18 +259,22 @@ std::vector<ListedSection> listed_sections(const SectionList& sections, int sect
                                            bool bare) {
   std::vector<ListedSection> listed;
   SectionRange range = sections_covered(sections, section);
-  for (int i = range.first; i <= range.last; i++) {
-    ListedSection s;
-    s.number = i;
-    s.directory = sections.dirs[i - 1];
-    for (const SectionEntry& e : section_entries(s.directory, pattern, suffix_length, &s.yielded)) {
-      std::string path = std::string(s.directory) + path_separator + e.file;
-      if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
-      s.documents.push_back({e.text, std::move(path)});
-    }
-    listed.push_back(std::move(s));
-  }
+  for (int i = range.first; i <= range.last; i++)
+    listed.push_back(listed_section(sections, i, pattern, suffix_length, bare));
   return listed;
+}
+
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare) {
+  ListedSection s;
+  s.number = number;
+  s.directory = sections.dirs[number - 1];
+  for (const SectionEntry& e : section_entries(s.directory, pattern, suffix_length, &s.yielded)) {
+    std::string path = std::string(s.directory) + path_separator + e.file;
+    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+    s.documents.push_back({e.text, std::move(path)});
+  }
+  return s;
 }
 
 bool shows_header(const ListedSection& s, const ListingStyle& style) {
