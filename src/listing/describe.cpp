@@ -134,8 +134,11 @@ size_t thread_count() { return static_cast<size_t>(std::min(processor_count(), k
 
 void run_items(size_t count, const std::function<void(size_t, BatchOutput*)>& one) {
   size_t threads = thread_count();
-  // Batches small enough that every thread gets several, at most 32 items.
-  size_t batch_size = std::max<size_t>(1, std::min<size_t>(32, count / (threads * 8)));
+  // Batches small enough that every thread gets several, but of up to 256
+  // items: a description takes a few microseconds, so that smaller batches
+  // would pass the turn more often than they work, and a thread held up on
+  // a busy machine would stop the others at the writer's window sooner.
+  size_t batch_size = std::max<size_t>(1, std::min<size_t>(256, count / (threads * 8)));
   size_t batches = (count + batch_size - 1) / batch_size;
   flush_output();  // the verbose reports come first
   run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {
