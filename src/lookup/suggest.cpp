@@ -58,29 +58,34 @@ int name_closeness(const char* name, const char* entry, size_t entry_length, boo
   if (!whole) m = n + 1;
 
   // The optimal-alignment table, one column an entry symbol: d[i] is the
-  // distance of name[0, i) to entry[0, j).
+  // distance of name[0, i) to entry[0, j), kept only along the diagonal
+  // band |i - j| <= 2 and held at kFar past 2, since no rule asks more.
+  const int kFar = 3;
   int columns[3][kLongestName + 1];
   int *before = columns[0], *last = columns[1], *d = columns[2];
-  for (size_t i = 0; i <= n; i++) last[i] = static_cast<int>(i);
-  int head = -1;  // the best distance of the whole name to a head of the entry
+  for (size_t i = 0; i <= n; i++) last[i] = std::min(static_cast<int>(i), kFar);
+  int head = kFar;  // the best distance of the whole name to a head of the entry
   for (size_t j = 1; j <= m; j++) {
-    d[0] = static_cast<int>(j);
-    for (size_t i = 1; i <= n; i++) {
+    size_t lo = j > 2 ? j - 2 : 1, hi = std::min(n, j + 2);
+    d[0] = std::min(static_cast<int>(j), kFar);
+    d[lo - 1] = lo > 1 ? kFar : d[0];
+    for (size_t i = lo; i <= hi; i++) {
       int cost = a[i - 1] == b[j - 1] ? 0 : 1;
       int best = std::min({last[i] + 1, d[i - 1] + 1, last[i - 1] + cost});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
         best = std::min(best, before[i - 2] + 1);
-      d[i] = best;
+      d[i] = std::min(best, kFar);
     }
-    if (head < 0 || d[n] < head) head = d[n];
+    if (hi < n) d[hi + 1] = kFar;
+    if (n >= lo && n <= hi) head = std::min(head, d[n]);
     int* spare = before;
     before = last;
     last = d;
     d = spare;
   }
-  int full = whole ? last[n] : -1;
+  int full = whole && m + 2 >= n ? last[n] : -1;
   if (full >= 0 && full <= limit) return 2 * full;
-  if (head >= 0 && head <= 1) return 2 * head + 1;
+  if (head <= 1) return 2 * head + 1;
   return -1;
 }
 
