@@ -44,11 +44,22 @@ size_t symbols_of(const char* text, size_t length, bool utf8, uint32_t* out, siz
   return n;
 }
 
-}  // namespace
+// The name's symbols, made once for all the entries it is held against.
+struct NameSymbols {
+  uint32_t symbols[kLongestName + 1];
+  size_t count;
+};
 
-int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8) {
-  uint32_t a[kLongestName + 1], b[kLongestName + 3];
-  size_t n = symbols_of(name, strlen(name), utf8, a, kLongestName + 1);
+NameSymbols name_symbols(const char* name, bool utf8) {
+  NameSymbols a;
+  a.count = symbols_of(name, strlen(name), utf8, a.symbols, kLongestName + 1);
+  return a;
+}
+
+int closeness(const NameSymbols& name, const char* entry, size_t entry_length, bool utf8) {
+  const uint32_t* a = name.symbols;
+  size_t n = name.count;
+  uint32_t b[kLongestName + 3];
   if (n == 0 || n > kLongestName) return -1;
   int limit = n <= 4 ? 1 : 2;
   // Neither rule looks past n + 2 symbols of the entry: a whole entry
@@ -89,6 +100,12 @@ int name_closeness(const char* name, const char* entry, size_t entry_length, boo
   return -1;
 }
 
+}  // namespace
+
+int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8) {
+  return closeness(name_symbols(name, utf8), entry, entry_length, utf8);
+}
+
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
                                      const char* suffix, bool utf8, size_t most) {
   struct Candidate {
@@ -102,6 +119,7 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   std::string pattern = std::string("*") + suffix;
   std::string search_pattern = document_search_pattern(pattern.c_str());
   size_t suffix_length = strlen(suffix);
+  NameSymbols symbols = name_symbols(name, utf8);
 
   size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
   run_in_order(count, threads, [&](size_t batch, size_t, BatchOutput*) {
@@ -117,8 +135,8 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
       if (file[0] == '.' || document_name_form(pattern.c_str(), file, &kept) == NameForm::none)
         continue;
       size_t length = entry_length(kept, suffix_length);
-      int closeness = name_closeness(name, file, length, utf8);
-      if (closeness >= 0) found[batch].push_back({closeness, number, entry_text(file, kept, suffix_length)});
+      int rank = closeness(symbols, file, length, utf8);
+      if (rank >= 0) found[batch].push_back({rank, number, entry_text(file, kept, suffix_length)});
     } while (dir_next(&search, &file));
   });
 
