@@ -132,7 +132,7 @@ void help() {
       "  -o PHRASE                as -k, but on a terminal page each match at its line",
       "  -a NAME                  the name's document in every section that holds one",
       "  -d                       one line a document: NAME and its description",
-      "  -bd                      names only, with descriptions: NAME, PATH, DESCRIPTION",
+      "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",
       "  -dk PHRASE               the documents whose name or description holds PHRASE",
       "  -v                       report the settings and where they came from",
       "  -setup                   store the settings in the executable",
