@@ -70,10 +70,12 @@ int reference_distance(const std::string& a, const std::string& b) {
 TEST(NameCloseness, AgreesWithTheWholeTableOnRandomNames) {
   std::mt19937 random(25);
   for (int k = 0; k < 20000; k++) {
-    // Few letters, so that names are often close.
+    // Few letters, so that names are often close; sometimes more, so that
+    // most are far.
+    unsigned letters = k % 4 == 0 ? 10 : 3;
     auto word = [&](size_t most) {
       std::string w(1 + random() % most, 'a');
-      for (char& c : w) c = static_cast<char>('a' + random() % 3);
+      for (char& c : w) c = static_cast<char>('a' + random() % letters);
       return w;
     };
     std::string name = word(8), entry = word(12);

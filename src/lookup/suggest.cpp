@@ -44,15 +44,23 @@ size_t symbols_of(const char* text, size_t length, bool utf8, uint32_t* out, siz
   return n;
 }
 
-// The name's symbols, made once for all the entries it is held against.
+// Symbols counted by bucket: ASCII each in its own.
+const size_t kBuckets = 128;
+size_t bucket(uint32_t symbol) { return symbol & (kBuckets - 1); }
+
+// The name's symbols, made once for all the entries it is held against, and
+// how many fall in each bucket.
 struct NameSymbols {
   uint32_t symbols[kLongestName + 1];
   size_t count;
+  unsigned char buckets[kBuckets];
 };
 
 NameSymbols name_symbols(const char* name, bool utf8) {
   NameSymbols a;
   a.count = symbols_of(name, strlen(name), utf8, a.symbols, kLongestName + 1);
+  memset(a.buckets, 0, sizeof a.buckets);
+  for (size_t i = 0; i < a.count && i <= kLongestName; i++) a.buckets[bucket(a.symbols[i])]++;
   return a;
 }
 
@@ -67,6 +75,29 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   size_t m = symbols_of(entry, entry_length, utf8, b, n + 3);
   bool whole = m <= n + 2;
   if (!whole) m = n + 1;
+
+  // A bound first, which rules out nearly every entry for one look at each
+  // symbol: an edit adds or takes away at most one symbol on either side
+  // and a swap none, so that the name's symbols that the entry lacks, and
+  // the other way round, are edits at least. Counted by bucket, symbols
+  // that share one only lower the bound.
+  unsigned char left[kBuckets];
+  memcpy(left, name.buckets, sizeof left);
+  size_t missing = n, extra = 0, head_end = std::min(m, n + 1);
+  bool head_may = false;
+  for (size_t j = 0; j < m; j++) {
+    if (j == head_end) head_may = missing <= 1;
+    unsigned char& c = left[bucket(b[j])];
+    if (c > 0) {
+      c--;
+      missing--;
+    } else {
+      extra++;
+    }
+  }
+  if (m == head_end) head_may = missing <= 1;
+  size_t edits = static_cast<size_t>(limit);
+  if (!head_may && !(whole && missing <= edits && extra <= edits)) return -1;
 
   // The optimal-alignment table, one column an entry symbol: d[i] is the
   // distance of name[0, i) to entry[0, j), kept only along the diagonal
