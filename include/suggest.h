@@ -10,8 +10,9 @@
 
 /// How close an entry text is to `name`, both with A to Z folded and, under
 /// `utf8`, taken character by character (else byte by byte), by the
-/// Damerau-Levenshtein distance (an edit is one insertion, deletion,
-/// substitution or swap of neighbours): twice the distance when that is at
+/// Damerau-Levenshtein distance in its optimal-alignment form (an edit is
+/// one insertion, deletion, substitution or swap of neighbours, and no
+/// letter is edited twice): twice the distance when that is at
 /// most 1 for a name of up to 4 characters and at most 2 for a longer one;
 /// else twice the distance plus one when a head of the entry is one edit
 /// from `name`, so that a whole name comes before a head as close; else -1,

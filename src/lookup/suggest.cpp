@@ -140,7 +140,7 @@ int name_closeness(const char* name, const char* entry, size_t entry_length, boo
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
                                      const char* suffix, bool utf8, size_t most) {
   struct Candidate {
-    int distance;
+    int rank;
     int section;
     std::string text;
   };
@@ -175,7 +175,7 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   for (auto& v : found)
     for (auto& c : v) all.push_back(std::move(c));
   std::sort(all.begin(), all.end(), [](const Candidate& x, const Candidate& y) {
-    if (x.distance != y.distance) return x.distance < y.distance;
+    if (x.rank != y.rank) return x.rank < y.rank;
     if (x.section != y.section) return x.section < y.section;
     return compare_names(x.text.c_str(), y.text.c_str()) < 0;
   });
