@@ -158,11 +158,12 @@ TEST_F(Describe, PhraseInTheNameOrTheDescription) {
 }
 
 TEST_F(Describe, CompressedDocumentsAreDecoded) {
-  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos ||
-      std::system("command -v gzip >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "gzip not built or not installed";
+  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+    GTEST_SKIP() << "gzip not built";
+  std::string gzip = find_on_path("gzip");
+  if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";
   std::string in = t.write("plain.txt", "\n  Zipped words  \nsecond\n");
-  std::string command = "gzip -c -n < '" + in + "' > '" + (t / "s2/zipped.DOC.gz") + "'";
+  std::string command = gzip + " -c -n < '" + in + "' > '" + (t / "s2/zipped.DOC.gz") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Result r = hview({"-d", "2"});
   EXPECT_EQ(r.out,
