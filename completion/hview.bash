@@ -35,7 +35,7 @@ _hview() {
   local IFS=$'\n'
   case $cur in
     -*)
-      COMPREPLY=($(compgen -W $'-l\n-b\n-k\n-o\n-a\n-v\n-h\n--help\n--version\n-setup\n-' -- "$cur"))
+      COMPREPLY=($(compgen -W $'-l\n-b\n-k\n-o\n-a\n-d\n-v\n-h\n--help\n--version\n-setup\n-' -- "$cur"))
       return
       ;;
     +*) return ;;

@@ -50,6 +50,7 @@ complete -c hview -o b -d 'names only: NAME, a tab, PATH'
 complete -c hview -o k -x -d 'search the documents for a phrase'
 complete -c hview -o o -x -d 'search, then page each matching document at its hit'
 complete -c hview -o a -d "the name's document in every section"
+complete -c hview -o d -d 'one line a document with its description'
 complete -c hview -o v -d 'report the settings'
 complete -c hview -o h -d 'help'
 complete -c hview -l help -d 'help'

@@ -6,8 +6,10 @@
 #include <cstddef>
 
 /// Arena state: bytes left in the current 2048-byte block, next free byte.
-extern long arena_left;
-extern char* arena_next;
+/// Each thread has a block of its own, so that threads may list sections at
+/// once.
+extern thread_local long arena_left;
+extern thread_local char* arena_next;
 
 /// Memory that lives until the process ends; never returns null.
 void* xmalloc(size_t size);

@@ -32,8 +32,9 @@ struct ColumnLayout {
 /// fits them: the fewest rows for which each line, with two blanks behind
 /// every column but the last, stays shorter than the width. A text that
 /// never fits has a row of its own, and the texts before and after it are
-/// laid out as grids of their own.
-ColumnLayout column_layout(const char* const* texts, int count, int width);
+/// laid out as grids of their own. Under `utf8` a text's length is its
+/// display columns (display_width.h), otherwise its bytes.
+ColumnLayout column_layout(const char* const* texts, int count, int width, bool utf8 = false);
 
 /// The width a listing on a terminal is fitted to: COLUMNS when it is a
 /// positive number, else the terminal's own width, else 80.

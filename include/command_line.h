@@ -1,5 +1,6 @@
 // The command line: "[[-]<section#>] [+<line#>] [-l] [name]", -v and -setup,
-// the search -k, the names-only listing -b, and the help; +/TEXT, -o and -a.
+// the search -k, the names-only listing -b, the descriptions -d, and the
+// help; +/TEXT, -o and -a.
 #ifndef HVIEW_COMMAND_LINE_H
 #define HVIEW_COMMAND_LINE_H
 
@@ -15,6 +16,7 @@ struct RunOptions {
   bool list = false;             ///< -l, or implied
   bool verbose = false;          ///< -v
   bool bare = false;             ///< -b, the names-only listing
+  bool describe = false;         ///< -d, one line a document with its description
   int16_t line = 1;              ///< +<line#>, where the pager starts
   const char* phrase = nullptr;  ///< the search phrase of -k (or -o), or null
   const char* start_phrase = nullptr;  ///< +/TEXT: the pager starts at its first line

@@ -19,6 +19,9 @@ extern void (*fatal_hook)(const char* who, const char* message);
 /// program. On a terminal the texts are shown terminal_safe. Allocates
 /// nothing, so that it serves when memory is exhausted.
 [[noreturn]] void fatal(const char* who, const char* message);
+/// fatal, with `note` on standard error behind the message: what the user
+/// may try instead.
+[[noreturn]] void fatal_with_note(const char* who, const char* message, const std::string& note);
 
 /// Writes what the buffer holds. When any of it, or of anything written
 /// before, was lost, the run ends with status 1 and a message on standard

@@ -80,6 +80,14 @@ int write_all(int fd, const char* data, size_t size);
 /// encodes it so (POSIX), the console's output code page is 65001 (Windows).
 bool locale_is_utf8();
 
+/// The first character of the `length` bytes at `text` (`length` > 0) as a
+/// terminal in the user's UTF-8 locale shows it: returns how many bytes it
+/// takes (at least 1) and stores in `*columns` how many columns it fills
+/// (wcwidth: 2 for an East Asian wide character, 0 for a combining mark).
+/// A byte that is not valid UTF-8 is one character of one column, and so is
+/// a character the locale gives no width.
+size_t utf8_char_columns(const char* text, size_t length, int* columns);
+
 /// Prepares standard output for the self-install's Japanese dialogue; true
 /// when it is to be written in UTF-8, false for Shift_JIS. What was written
 /// before must be out first. What it changes in the console, platform_exit

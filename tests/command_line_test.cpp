@@ -121,6 +121,7 @@ TEST_F(CommandLine, NameWithPathCharactersIsUsedAsAPath) {
       {"docs\\intro", "docs\\intro : file open error\n", 1},
   };
   for (const auto& c : cases) {
+    if (c.name == "docs\\intro" && windows_skips(c.name, "\\ parts a path on Windows")) continue;
     Result r = hview({c.name});
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;

@@ -53,6 +53,7 @@ TEST(Completion, OffersWhatTheListingHolds) {
       {"hview 1", "12th\n1\n"},
       {"hview x", "x.doc\n"},
       {"hview -s", "-setup\n"},
+      {"hview -d", "-d\n"},
       {"hview -setup ", "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(t, c.line, env), c.offers) << c.line;
@@ -66,8 +67,12 @@ TEST(Completion, OffersWhatTheListingHolds) {
 // each shell sorts them for display.
 enum class Shell { bash, zsh, fish };
 
-std::string offers(Shell shell, const TempDir& t, const std::string& line,
-                   const std::map<std::string, std::string>& env) {
+const char* shell_name(Shell shell) {
+  return shell == Shell::bash ? "bash" : shell == Shell::zsh ? "zsh" : "fish";
+}
+
+std::string offers(Shell shell, const std::string& program, const TempDir& t,
+                   const std::string& line, const std::map<std::string, std::string>& env) {
   std::string bin = hview_binary();
   bin = bin.substr(0, bin.rfind('/'));
   Invocation r;
@@ -87,7 +92,7 @@ std::string offers(Shell shell, const TempDir& t, const std::string& line,
       // The completion function as zsh autoloads it; compadd, which exists
       // only inside the completion system, stands in by offering the words
       // that begin with the word being completed, as compadd does.
-      r.program = "/usr/bin/zsh";
+      r.program = program;
       r.args = {"-f", "-c",
                 "fpath=($1 $fpath); autoload -Uz _hview;"
                 "compadd() { [[ $1 == -- ]] && shift; local w c=${words[CURRENT]};"
@@ -97,7 +102,7 @@ std::string offers(Shell shell, const TempDir& t, const std::string& line,
       break;
     case Shell::fish:
       // fish completes a command line itself with complete -C.
-      r.program = "/usr/bin/fish";
+      r.program = program;
       r.args = {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
                 dir + "/hview.fish", line};
       break;
@@ -116,7 +121,15 @@ std::string offers(Shell shell, const TempDir& t, const std::string& line,
   return joined;
 }
 
-TEST(Completion, EveryShellOffersTheSame) {
+void PrintTo(Shell shell, std::ostream* out) { *out << shell_name(shell); }
+
+// Each shell apart, so that one missing leaves the others checked.
+struct EveryShell : ::testing::TestWithParam<Shell> {};
+
+TEST_P(EveryShell, OffersTheSame) {
+  Shell shell = GetParam();
+  std::string program = shell == Shell::bash ? "/bin/bash" : find_on_path(shell_name(shell));
+  if (program.empty()) GTEST_SKIP() << shell_name(shell) << " not on PATH";
   TempDir t;
   write_sections(t);
   t.write("two/banana.DOC");
@@ -139,6 +152,8 @@ TEST(Completion, EveryShellOffersTheSame) {
       {"hview x", "x.doc ", env},
       {"hview -s", "-setup ", env},
       {"hview --v", "--version ", env},
+      {"hview -d", "-d ", env},
+      {"hview -dk ap b", "banana ", env},
       {"hview -setup ", "", env},
       {"hview -k ", "", env},
       {"hview -lk ap", "", env},
@@ -158,10 +173,14 @@ TEST(Completion, EveryShellOffersTheSame) {
       {"hview 1 ", "an-extremely-long-document-name-that-no-column-holds changelog "
                    "changelog.debian ", bare},
   };
-  for (Shell shell : {Shell::bash, Shell::zsh, Shell::fish})
-    for (const auto& c : cases)
-      EXPECT_EQ(offers(shell, t, c.line, c.env), c.offers)
-          << static_cast<int>(shell) << " " << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(offers(shell, program, t, c.line, c.env), c.offers) << shell_name(shell) << " " << c.line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Completion, EveryShell,
+                         ::testing::Values(Shell::bash, Shell::zsh, Shell::fish),
+                         [](const ::testing::TestParamInfo<Shell>& shell) {
+                           return std::string(shell_name(shell.param));
+                         });
 
 }  // namespace

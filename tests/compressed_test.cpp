@@ -26,18 +26,27 @@ const std::string kBanner =
 struct Format {
   const char* name;
   const char* extension;
-  const char* tool;  // compresses standard input to standard output
+  const char* program;  // the format's own tool, from the package of that name
+  const char* tool;     // compresses standard input to standard output
 };
 
 const Format kFormats[] = {
-    {"gzip", ".gz", "gzip -c -n"},
-    {"xz", ".xz", "xz -c"},
-    {"bzip2", ".bz2", "bzip2 -c"},
-    {"zstd", ".zst", "zstd -q -c"},
+    {"gzip", ".gz", "gzip", "gzip -c -n"},
+    {"xz", ".xz", "xz", "xz -c"},
+    {"bzip2", ".bz2", "bzip2", "bzip2 -c"},
+    {"zstd", ".zst", "zstd", "zstd -q -c"},
 };
 
 bool built(const Format& f) {
   return std::string(" " HVIEW_FORMATS " ").find(std::string(" ") + f.name + " ") != std::string::npos;
+}
+
+// Whether the format's tool, which makes the test's documents, is on PATH;
+// where it is not, the note of what was left out names it.
+bool tool_found(const Format& f, std::string* left_out) {
+  if (!find_on_path(f.program).empty()) return true;
+  *left_out += std::string(left_out->empty() ? "" : "; ") + f.program + " not on PATH";
+  return false;
 }
 
 // `text` compressed by the format's own tool.
@@ -75,8 +84,9 @@ Invocation in_sections(const TempDir& t, const std::string& path, std::vector<st
 }
 
 TEST(Compressed, EachFormatBesidePlainDocuments) {
+  std::string left_out;
   for (const Format& f : kFormats) {
-    if (!built(f)) continue;
+    if (!built(f) || !tool_found(f, &left_out)) continue;
     TempDir t;
     std::string ext = f.extension;
     t.write("s/PLAIN.DOC", "plain\n");
@@ -117,12 +127,14 @@ TEST(Compressed, EachFormatBesidePlainDocuments) {
       EXPECT_EQ(r.status, 0) << f.name << " " << c.args.back();
     }
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out;
 }
 
 TEST(Compressed, SuffixEmptyOrItselfCompressed) {
   TempDir t;
   Format gzip = kFormats[0];
   if (!built(gzip)) GTEST_SKIP() << "gzip not built";
+  if (find_on_path("gzip").empty()) GTEST_SKIP() << "gzip not on PATH";
   t.write("doc/changelog.Debian.gz", compress(t, gzip, "changes\n"));
   t.write("doc/NEWS.gz", compress(t, gzip, "news\n"));
   t.write("doc/NEWS", "news, plain\n");
@@ -152,7 +164,9 @@ TEST(Compressed, SuffixEmptyOrItselfCompressed) {
 
 TEST(Compressed, MagicMismatchIsReadAsItStands) {
   TempDir t;
-  std::string gz = built(kFormats[0]) ? compress(t, kFormats[0], "text\n") : "\x1f\x8b";
+  std::string gz = built(kFormats[0]) && !find_on_path("gzip").empty()
+                       ? compress(t, kFormats[0], "text\n")
+                       : "\x1f\x8b";
   const struct {
     std::string name, content;
   } cases[] = {
@@ -173,8 +187,9 @@ TEST(Compressed, MagicMismatchIsReadAsItStands) {
 
 TEST(Compressed, CorruptOrTruncatedIsNeverASuccess) {
   std::string text = sample_text(20000);
+  std::string left_out;
   for (const Format& f : kFormats) {
-    if (!built(f)) continue;
+    if (!built(f) || !tool_found(f, &left_out)) continue;
     TempDir t;
     std::string packed = compress(t, f, text);
     ASSERT_GT(packed.size(), 1000u) << f.name;
@@ -210,6 +225,7 @@ TEST(Compressed, CorruptOrTruncatedIsNeverASuccess) {
       EXPECT_EQ(r.status, 1) << what;
     }
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out;
 }
 
 TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
@@ -219,8 +235,9 @@ TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
   for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 4000))
     text.insert(at, " needle");
   ASSERT_LT(text.size(), size_t(256 << 10));
+  std::string left_out;
   for (const Format& f : kFormats) {
-    if (!built(f)) continue;
+    if (!built(f) || !tool_found(f, &left_out)) continue;
     TempDir t;
     std::string packed = compress(t, f, text);
     std::string name = std::string("s/CUT.DOC") + f.extension;
@@ -259,11 +276,13 @@ TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
     EXPECT_EQ(search.out, found.empty() ? "needle : no such a document\n" : found) << f.name;
     EXPECT_EQ(search.err, error) << f.name;
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out;
 }
 
 TEST(Compressed, StreamsOneAfterAnotherAreOneText) {
+  std::string left_out;
   for (const Format& f : kFormats) {
-    if (!built(f)) continue;
+    if (!built(f) || !tool_found(f, &left_out)) continue;
     TempDir t;
     t.write("s/DOC.DOC" + std::string(f.extension),
             compress(t, f, "first\n") + compress(t, f, "") + compress(t, f, "second\n"));
@@ -271,11 +290,13 @@ TEST(Compressed, StreamsOneAfterAnotherAreOneText) {
     EXPECT_EQ(r.out, "first\nsecond\n") << f.name;
     EXPECT_EQ(r.status, 0) << f.name;
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out;
 }
 
 TEST(Compressed, SearchedAsTheirText) {
+  std::string left_out;
   for (const Format& f : kFormats) {
-    if (!built(f)) continue;
+    if (!built(f) || !tool_found(f, &left_out)) continue;
     TempDir t;
     std::string ext = f.extension;
     t.write("s/A.DOC", "a needle, plain\n");
@@ -289,10 +310,12 @@ TEST(Compressed, SearchedAsTheirText) {
     EXPECT_NE(r.err.find("s/BAD.DOC" + ext + " : file read error\n"), std::string::npos)
         << f.name << "\n" << r.err;
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out;
 }
 
 TEST(Compressed, LibraryLoadedOnlyForACompressedDocument) {
   if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
+  if (find_on_path("gzip").empty()) GTEST_SKIP() << "gzip not on PATH";
   TempDir t;
   t.write("s/PLAIN.DOC", "plain\n");
   t.write("s/RAW.DOC.gz", "not compressed\n");
@@ -343,6 +366,7 @@ void stdout_counted_into(const std::string& count) {
 TEST(Compressed, BombIsCopiedInBoundedMemory) {
   Format bzip2 = kFormats[2];
   if (!built(bzip2)) GTEST_SKIP() << "bzip2 not built";
+  if (find_on_path("bzip2").empty()) GTEST_SKIP() << "bzip2 not on PATH";
   if (HVIEW_THREAD_SANITIZED)
     GTEST_SKIP() << "ThreadSanitizer needs more address space than the limit";
   TempDir t;
@@ -396,6 +420,7 @@ struct CompressedPager : ::testing::Test {
   std::string text = sample_text(8000);
   void SetUp() override {
     if (!built(kFormats[0])) GTEST_SKIP() << "gzip not built";
+    if (find_on_path("gzip").empty()) GTEST_SKIP() << "gzip not on PATH";
     t.write("s/DOC.DOC.gz", compress(t, kFormats[0], text));
     t.write("s/BAD.DOC.gz", compress(t, kFormats[0], text).substr(0, 500));
     t.write("s/PLAIN.DOC", "plain\n");

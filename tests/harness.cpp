@@ -1,11 +1,14 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -22,6 +25,48 @@
 #include <stdexcept>
 
 std::string hview_binary() { return HVIEW_BINARY; }
+
+const char* const kOnWinesConsole =
+    "on a terminal it writes to wine's console, which redraws the screen with its own cursor "
+    "sequences and line wrapping (the Windows tests read the console's screen)";
+const char* const kBackslashJoins =
+    "a directory and a name join with \\ (the Windows tests check those paths)";
+const char* const kAnsiCodePage = "names and settings go through the system's ANSI code page";
+
+#ifdef HVIEW_WINE
+// The Windows build runs only through wine: without it every test skips.
+namespace {
+struct WineOnPath : ::testing::Environment {
+  void SetUp() override {
+    if (find_on_path("wine").empty()) GTEST_SKIP() << "wine not on PATH: the Windows build is not run";
+  }
+};
+::testing::Environment* const wine_on_path = ::testing::AddGlobalTestEnvironment(new WineOnPath);
+}  // namespace
+#endif
+
+bool windows_skips(const std::string& which, const std::string& why) {
+  if (!kWindowsBuild) return false;
+  printf("not on Windows: %s: %s\n", which.c_str(), why.c_str());
+  return true;
+}
+
+std::string find_on_path(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/hview-test.XXXXXX";
@@ -97,10 +142,14 @@ static const double kTimeout = 30;
   std::string program = r.program.empty() ? hview_binary() : r.program;
   std::vector<char*> argv;
 #ifdef HVIEW_WINE
-  // A Windows program runs through wine, which gives it its own path as
-  // argument 0.
+  // A Windows program (an "MZ" file, whatever its name) runs through wine,
+  // which gives it its own path as argument 0.
   std::string windows_program = program;
-  if (program.size() > 4 && strcasecmp(program.c_str() + program.size() - 4, ".exe") == 0) {
+  char magic[2] = {};
+  int fd = open(program.c_str(), O_RDONLY);
+  bool windows = fd >= 0 && read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  if (fd >= 0) close(fd);
+  if (windows) {
     program = HVIEW_WINE;
     argv.push_back(const_cast<char*>("wine"));
     argv.push_back(&windows_program[0]);
@@ -252,4 +301,23 @@ static Result run_on_terminal(const Invocation& r) {
   return result;
 }
 
-Result run(const Invocation& r) { return r.pty ? run_on_terminal(r) : run_piped(r); }
+#ifdef HVIEW_WINE_TEXT
+// The Windows build's text ends its lines with CR LF; the shared tests
+// compare it as the POSIX build's.
+static void lf_line_ends(std::string* text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text->size(); from++)
+    if (!((*text)[from] == '\r' && from + 1 < text->size() && (*text)[from + 1] == '\n'))
+      (*text)[to++] = (*text)[from];
+  text->resize(to);
+}
+#endif
+
+Result run(const Invocation& r) {
+  Result result = r.pty ? run_on_terminal(r) : run_piped(r);
+#ifdef HVIEW_WINE_TEXT
+  lf_line_ends(&result.out);
+  lf_line_ends(&result.err);
+#endif
+  return result;
+}

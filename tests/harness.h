@@ -68,6 +68,36 @@ Result run(const Invocation& r);
 /// The path of the built hview.
 std::string hview_binary();
 
+/// Whether the hview under test is the Windows build, run through wine: the
+/// shared end-to-end tests run against both builds.
+#ifdef HVIEW_WINE
+inline constexpr bool kWindowsBuild = true;
+#else
+inline constexpr bool kWindowsBuild = false;
+#endif
+
+/// Skips the rest of a test that cannot hold for the Windows build, saying why.
+#define SKIP_ON_WINDOWS(why) \
+  if (!kWindowsBuild) {      \
+  } else                     \
+    GTEST_SKIP() << "not on Windows: " << why
+
+/// For one case of a table that cannot hold for the Windows build: prints
+/// which case and why, and returns true, for the loop to pass it by.
+bool windows_skips(const std::string& which, const std::string& why);
+
+// Why the cases that cannot hold on Windows are skipped.
+/// On a terminal, the Windows build writes to wine's console, which redraws.
+extern const char* const kOnWinesConsole;
+/// The Windows build joins a directory and a name with "\".
+extern const char* const kBackslashJoins;
+/// Names and settings go through the system's ANSI code page.
+extern const char* const kAnsiCodePage;
+
+/// Where the tests' own PATH finds the program `name`, or "" where it is
+/// missing: a test that runs an outside program skips, naming it, without it.
+std::string find_on_path(const std::string& name);
+
 std::string read_file(const std::string& path);
 
 /// The names in a directory, sorted, without "." and "..".

@@ -69,6 +69,10 @@ TEST_F(Hostile, Table) {
       {"line number past 16 bits", {}, {"+123456789012345678901234567890", "doc"}, "", "doc\n", 0},
   };
   for (const auto& c : cases) {
+    std::string what = c.what;
+    if ((what.rfind("Shift_JIS", 0) == 0 || what == "high bytes in the settings") &&
+        windows_skips(what, kAnsiCodePage))
+      continue;
     Invocation r = invocation_in(t, "s");
     for (const auto& [k, v] : c.env) r.env[k] = v;
     r.args = c.args;
@@ -81,6 +85,7 @@ TEST_F(Hostile, Table) {
 }
 
 TEST_F(Hostile, LongPagerTemplate) {
+  SKIP_ON_WINDOWS("the pager is a shell script");
   // 20,000 characters in 2,000 words, each a word of its own for the pager.
   std::string tmpl = "countpager";
   for (int i = 1; i < 2000; i++) tmpl += " " + std::string(i < 1000 ? 9 : 10, 'w');

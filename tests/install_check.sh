@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the build and checks what landed: the files in their places, a
-# manual page that renders without warnings and names the prefix, an hview
+# manual page that names the prefix, an hview
 # that runs at once on its bundled help with the settings stored for that
 # prefix, and an uninstall that removes exactly what the install put there.
 set -eu
@@ -25,19 +25,14 @@ dest=$work/dest
 DESTDIR=$dest cmake --install "$build" --prefix /opt/hview >/dev/null
 root=$dest/opt/hview
 for f in bin/hview share/man/man1/hview.1 share/bash-completion/completions/hview \
-         share/zsh/vendor-completions/_hview share/fish/vendor_completions.d/hview.fish \
+         share/zsh/site-functions/_hview share/fish/vendor_completions.d/hview.fish \
          share/doc/hview/help/intro/HVIEW.DOC share/doc/hview/help/settings/HLPPAGER.DOC; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
 [ -x "$root/bin/hview" ] || fail "bin/hview is not executable"
 
+# (manual_page_check.sh renders the page, with groff and with man.)
 page=$root/share/man/man1/hview.1
-warnings=$(groff -ww -z -man "$page" 2>&1)
-[ -z "$warnings" ] || fail "manual page warnings: $warnings"
-if command -v man >/dev/null 2>&1; then
-  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "manual page warnings: $warnings"
-fi
 ! grep -n '@[A-Z]*@' "$page" || fail "manual page keeps a placeholder"
 for f in /opt/hview/bin/hview /opt/hview/share/doc/hview/help \
          '/opt/hview/share/bash\\-completion/completions/hview'; do

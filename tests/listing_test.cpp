@@ -113,6 +113,10 @@ TEST(Listing, NamesLettersAndHeaders) {
       {"s;dots", {"-l", "zz"}, kBanner},
   };
   for (const auto& c : cases) {
+    if (c.path == "s;empty;dots" && c.args[0] == "-l" &&
+        windows_skips(c.path + " -l", "wine marks a name that begins with \".\" hidden, so that "
+                                      "the directory holds nothing the Windows build sees"))
+      continue;
     Result r = list(t, c.path, c.args);
     EXPECT_EQ(r.out, c.out) << c.path << " " << c.args.back();
     EXPECT_EQ(r.status, 0);
@@ -131,6 +135,7 @@ TEST(Listing, NameShorterThanTheSuffixIsKeptWhole) {
 }
 
 TEST(Listing, HighlightedOnATerminal) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   for (const char* n : {"apple", "apricot", "1st", "banana", "b2", "b3", "b4", "b5", "b6"})
     t.write(std::string("s/") + n + ".DOC");
@@ -174,6 +179,7 @@ TEST(Listing, LongNamesToAPipeNeverTouch) {
 }
 
 TEST(Listing, LongNamesFitTheTerminal) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   fill(t, "s", 14, "document-");
   fill(t, "short", 20);
@@ -230,6 +236,7 @@ TEST(Listing, LongNamesFitTheTerminal) {
 }
 
 TEST(Listing, FittedColumnsAreAsWideAsTheirLongestName) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   for (const char* n : {"alpha", "apple-pie-recipe", "banana", "cherry-blossom", "date",
                         "elderberry", "fig"})
@@ -248,6 +255,7 @@ TEST(Listing, FittedColumnsAreAsWideAsTheirLongestName) {
 }
 
 TEST(Listing, EightThreeNamesKeepTheFixedLayoutOnAnyWideTerminal) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   fill(t, "s", 20);
   const std::string body = kBanner + "\n[SECTION 1: s (20)]\n"
@@ -262,6 +270,7 @@ TEST(Listing, EightThreeNamesKeepTheFixedLayoutOnAnyWideTerminal) {
 }
 
 TEST(Listing, NoHighlightWhereColourIsUnwanted) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   t.write("s/apple.DOC");
   t.write("s/banana.DOC");
@@ -288,6 +297,7 @@ TEST(Listing, NoHighlightWhereColourIsUnwanted) {
 }
 
 TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   t.write("s/apple.DOC");
   t.write("dots/.hidden.DOC");

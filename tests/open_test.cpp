@@ -131,6 +131,7 @@ TEST_F(Open, VerboseShowsTheLineFound) {
 TEST_F(Open, TheLineOfACompressedDocumentsText) {
   if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
     GTEST_SKIP() << "gzip not built";
+  if (find_on_path("gzip").empty()) GTEST_SKIP() << "gzip not on PATH";
   std::string in = t.write("z.in", "first\nsecond\nthird target\n");
   std::string command = "gzip -c -n < '" + in + "' > '" + t.path + "/z/ZIP.DOC.gz'";
   t.mkdir("z");
@@ -358,13 +359,15 @@ TEST_F(OpenAll, OnATerminalEachThroughThePagerWithThePrompt) {
 // The manual's recipe: -k's lines through a fuzzy finder, the chosen hit
 // opened at its line.
 TEST_F(OpenEach, TheFuzzyFinderRecipeOpensTheChosenHitAtItsLine) {
-  if (std::system("command -v fzf >/dev/null 2>&1") != 0) GTEST_SKIP() << "fzf not installed";
+  std::string fzf = find_on_path("fzf");
+  if (fzf.empty()) GTEST_SKIP() << "fzf not on PATH";
   Invocation r = on_terminal(
-      {"-c", "\"$HVIEW\" -k needle | fzf --delimiter : --bind 'enter:become(\"$HVIEW\" +{2} {1})'"},
+      {"-c", "\"$HVIEW\" -k needle | \"$FZF\" --delimiter : --bind 'enter:become(\"$HVIEW\" +{2} {1})'"},
       "s1 s2");
   r.program = "/bin/sh";
   r.argv0 = "sh";
   r.env["HVIEW"] = hview_binary();
+  r.env["FZF"] = fzf;
   r.env["TERM"] = "xterm";
   r.columns = 80;
   r.dialogue = {{"3/3", "C.DOC"}, {"1/3", "\r"}};

@@ -94,6 +94,11 @@ else
 fi
 
 # lintian: no error or warning beyond the tags docs/packaging.md explains.
+# (.ci/run installs it; elsewhere a missing lintian is named, not failed.)
+if ! command -v lintian >/dev/null 2>&1; then
+  echo "package $deb: contents and the packaged run checked; lintian not on PATH: not linted"
+  exit 0
+fi
 accepted=$(sed -n 's/^- `\([a-z0-9-]*\)`:.*/\1/p' "$source_dir/docs/packaging.md" | paste -sd, -)
 lintian --fail-on error,warning ${accepted:+--suppress-tags "$accepted"} "$deb" 2>/dev/null ||
   fail "lintian: $(lintian "$deb" 2>/dev/null)"

@@ -29,6 +29,7 @@ struct Search : ::testing::Test {
 };
 
 TEST_F(Search, LinesInTheListingsOrder) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   const struct {
     std::vector<std::string> args;
     std::string out;
@@ -73,6 +74,7 @@ TEST_F(Search, LinesInTheListingsOrder) {
 }
 
 TEST_F(Search, VerboseReportsComeFirst) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   Result r = hview({"-kv", "twice"});
   EXPECT_EQ(r.out,
             "HLPPATH=\"s1;s2\" (env)\nHLPSUFF=\".DOC\" (default)\nHLPPAGER=\"more\" (env)\n"
@@ -81,6 +83,7 @@ TEST_F(Search, VerboseReportsComeFirst) {
 }
 
 TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   // Enough documents that many threads finish out of order, some with much
   // output, some with none.
   std::string expected;
@@ -167,6 +170,7 @@ TEST_F(Search, TheEncodingIsTheSameOnEveryThread) {
 }
 
 TEST_F(Search, LinesLongerThanAnyBuffer) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   // A line of 3 MiB with the phrase near its end, one with it nowhere, and a
   // line after them: each found whole, with the right line numbers.
   std::string long_hit = std::string(3 << 20, 'a') + "Phrase" + std::string(100, 'b');
@@ -182,6 +186,7 @@ TEST_F(Search, LinesLongerThanAnyBuffer) {
 }
 
 TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
+  SKIP_ON_WINDOWS("wine runs only as the owner of its prefix, so the run cannot drop to another user");
   chmod((t / "s1/INTRO.DOC").c_str(), 0);
   Invocation r = with({"-k", "index"});
   // As root the run drops to nobody, who needs a copy of hview to run.
@@ -198,6 +203,7 @@ TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
 }
 
 TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   t.write("tty/CTL.DOC", "tab\there, Match and match\x1b[2J\n");
   const struct {
     std::map<std::string, std::string> env;
@@ -226,6 +232,7 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
 }
 
 TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   // Past the length held whole, a line is printed as it is read again, in
   // blocks of 256 KiB: a match may straddle two of them.
   std::string line(3 << 20, 'a');
@@ -248,6 +255,7 @@ TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
 }
 
 TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   t.write("s2/bad\nname.DOC");
   t.write("s2/tab\tname.DOC");
   t.write("s2/.hidden.DOC");
@@ -274,6 +282,7 @@ TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
 }
 
 TEST_F(Search, BareListingTakesAnEmptySuffixAndLongNames) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   t.write("e/averyveryverylongname.changelog.debian.gz");
   t.write("e/changelog.gz");
   Invocation r = with({"-b"});

@@ -72,6 +72,10 @@ TEST(SectionList, MatcherThroughDirectoryNames) {
   };
   int row = 0;
   for (const auto& c : cases) {
+    if (static_cast<unsigned char>(c.name[0]) >= 0x80 && windows_skips(c.pattern, kAnsiCodePage)) {
+      row++;
+      continue;
+    }
     TempDir t;
     t.mkdir(std::string("d/") + c.name);
     Invocation r = invocation_in(t, std::string("d/") + c.pattern + ";fallback");

@@ -154,6 +154,21 @@ TEST(WindowsSearch, PathsJoinedWithBackslash) {
   }
 }
 
+// A line of a CR LF document keeps its one CR: text output adds none where
+// one stands before the line feed.
+TEST(WindowsSearch, CrLfLinesEndInOneCrLf) {
+  TempDir t;
+  t.write("d/DOS.DOC", "one\r\ntwo needle\r\nthree\rneedle\r\nlast needle");
+  t.write("d/UNIX.DOC", "a needle\n");
+  Invocation r = hview(t, {"-k", "needle"});
+  r.env["HLPPATH"] = "d";
+  Result out = run(r);
+  EXPECT_EQ(out.out,
+            "d\\DOS.DOC:2:two needle\r\nd\\DOS.DOC:3:three\rneedle\r\n"
+            "d\\DOS.DOC:4:last needle\r\nd\\UNIX.DOC:1:a needle\r\n");
+  EXPECT_EQ(out.status, 0);
+}
+
 TEST(WindowsCopy, TheDocumentsBytes) {
   TempDir t;
   std::string text = "one\r\ntwo\nafter\x1a the end of file mark\n";

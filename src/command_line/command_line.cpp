@@ -1,5 +1,6 @@
 // The command line: "[[-]<section#>] [+<line#>] [-l] [name]", -v and -setup,
-// the search -k, the names-only listing -b, and the help; +/TEXT, -o and -a.
+// the search -k, the names-only listing -b, the descriptions -d, and the
+// help; +/TEXT, -o and -a.
 #include "command_line.h"
 
 #include <string.h>
@@ -23,6 +24,9 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
         break;
       case 'b':
         options->bare = true;
+        break;
+      case 'd':
+        options->describe = true;
         break;
       case 'k':
       case 'o':
@@ -90,7 +94,8 @@ RunOptions parse_args(int argc, char** argv) {
     }
   }
 
-  bool own_output = options.bare || options.phrase;  // no banner, a name optional
+  // No banner, a name optional.
+  bool own_output = options.bare || options.phrase || options.describe;
   if (!options.list && !found && !own_output) {
     if (section != 0 || options.verbose)
       options.list = true;
@@ -126,6 +131,9 @@ void help() {
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
       "  -o PHRASE                as -k, but on a terminal page each match at its line",
       "  -a NAME                  the name's document in every section that holds one",
+      "  -d                       one line a document: NAME and its description",
+      "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",
+      "  -dk PHRASE               the documents whose name or description holds PHRASE",
       "  -v                       report the settings and where they came from",
       "  -setup                   store the settings in the executable",
       "  -h, --help               this help",

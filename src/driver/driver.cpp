@@ -13,6 +13,7 @@
 #include "column_layout.h"
 #include "command_line.h"
 #include "copy.h"
+#include "describe.h"
 #include "document_walk.h"
 #include "first_hit.h"
 #include "listing.h"
@@ -24,6 +25,7 @@
 #include "section_list.h"
 #include "self_install.h"
 #include "settings.h"
+#include "suggest.h"
 #include "util.h"
 
 // A private copy of argument 0's last part in lower case, for prog_name.
@@ -86,7 +88,7 @@ void hview_main(int argc, char** argv) {
     case EarlyJob::none:
       break;
   }
-  if (options.list && !options.bare && !options.phrase) usage();
+  if (options.list && !options.bare && !options.phrase && !options.describe) usage();
 
   ListingStyle style;
   style.terminal = stdout_is_terminal();
@@ -109,11 +111,19 @@ void hview_main(int argc, char** argv) {
   style.short_headers = settings.short_headers;
   style.suffix_length = strlen(suffix);
   style.colour = colour_wanted(style.terminal);
+  style.utf8 = locale_is_utf8();
 
   if (options.section > sections.count) fatal(number_text(options.section), "no such a section");
 
-  if (options.list || options.bare || options.phrase) {
+  if (options.list || options.bare || options.phrase || options.describe) {
     std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
+    if (options.describe) {
+      if (!describe_sections(sections, options.section, pattern.c_str(), options.phrase,
+                             options.bare, style) &&
+          options.phrase)
+        fatal(options.phrase, "no such a document");
+      finish();
+    }
     if (options.phrase && options.open && style.terminal)
       open_each_hit(options, settings, sections, pattern.c_str(), style);
     if (options.phrase) {
@@ -147,7 +157,17 @@ void hview_main(int argc, char** argv) {
       path = find_document(sections, options.section, name, suffix);
     }
     if (path.empty()) {
-      if (!access_read(name)) fatal(name, "no such a document");
+      if (!access_read(name)) {
+        // What the user may have meant, where a user reads it; a script
+        // gets the miss alone, and pays nothing for the names.
+        if (stderr_is_terminal()) {
+          std::vector<std::string> close =
+              close_names(sections, options.section, name, suffix, style.utf8);
+          if (!close.empty())
+            fatal_with_note(name, "no such a document", suggestion_line(name, close));
+        }
+        fatal(name, "no such a document");
+      }
       path = name;
     }
   }

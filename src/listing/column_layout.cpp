@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "display_width.h"
 #include "platform.h"
 
 static const int kFixedColumns = 8;
@@ -67,13 +68,13 @@ static ColumnBlock fitted_block(const std::vector<int>& lengths, int first, int 
   return block;
 }
 
-ColumnLayout column_layout(const char* const* texts, int count, int width) {
+ColumnLayout column_layout(const char* const* texts, int count, int width, bool utf8) {
   if (count <= 0) return ColumnLayout();
   if (width <= 0) return fixed_layout(count);
   std::vector<int> lengths(count);
   bool short_names = true;
   for (int i = 0; i < count; i++) {
-    size_t length = strlen(texts[i]);
+    size_t length = utf8 ? text_columns(texts[i], true) : strlen(texts[i]);
     lengths[i] = static_cast<int>(std::min<size_t>(length, INT_MAX / 2));
     if (length >= kFixedWidth) short_names = false;
   }

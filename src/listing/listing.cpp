@@ -12,6 +12,7 @@
 
 #include "arena.h"
 #include "column_layout.h"
+#include "display_width.h"
 #include "document_names.h"
 #include "output.h"
 #include "platform.h"
@@ -159,10 +160,12 @@ struct SectionEntry {
 // The documents of a section with their files, sorted by entry text (equal
 // texts by file name), their texts in `memory`.
 std::vector<SectionEntry> section_entries(const char* directory, const char* pattern,
-                                          size_t suffix_length, PassMemory* memory) {
+                                          size_t suffix_length, bool* found_any = nullptr,
+                                          PassMemory* memory = nullptr) {
   NameNode head, files;
   bool yielded;
   int n = collect_section(directory, pattern, suffix_length, &head, &files, &yielded, memory);
+  if (found_any) *found_any = yielded;
   std::vector<SectionEntry> entries;
   entries.reserve(n);
   for (NameNode *e = head.next, *f = files.next; e && f; e = e->next, f = f->next)
@@ -176,10 +179,11 @@ std::vector<SectionEntry> section_entries(const char* directory, const char* pat
   return entries;
 }
 
-// Writes one cell of `length` bytes: its text, padded to `field` columns, or
-// ending the line. Plain cells, nearly all of a large section, are copied
-// without formatting.
-void write_cell(const char* cell, int length, int field, bool line_end, bool colour) {
+// Writes one cell of `length` bytes that fill `columns` columns: its text,
+// padded to `field` columns, or ending the line. Plain cells, nearly all of
+// a large section, are copied without formatting.
+void write_cell(const char* cell, int length, int columns, int field, bool line_end,
+                bool colour) {
   static const char kBlanks[] = "                ";
   static const int kMostBlanks = sizeof kBlanks - 1;
   if (colour && cell[0] >= 'A' && cell[0] <= 'Z') {
@@ -194,12 +198,14 @@ void write_cell(const char* cell, int length, int field, bool line_end, bool col
     xputs("\n");
     return;
   }
-  for (int blanks = field - length; blanks > 0; blanks -= kMostBlanks)
+  for (int blanks = field - columns; blanks > 0; blanks -= kMostBlanks)
     xputs(kBlanks + kMostBlanks - std::min(blanks, kMostBlanks));
 }
 
-// Writes sorted entries in the layout's columns, which run down the rows.
-void print_columns(char** texts, const ColumnLayout& layout, const ListingStyle& style) {
+// Writes sorted entries, as they are shown, in the layout's columns, which
+// run down the rows.
+void print_columns(const char* const* texts, const ColumnLayout& layout,
+                   const ListingStyle& style) {
   for (const ColumnBlock& block : layout.blocks) {
     for (int r = 0; r < block.rows; r++) {
       for (int c = 0; c < block.columns; c++) {
@@ -209,11 +215,11 @@ void print_columns(char** texts, const ColumnLayout& layout, const ListingStyle&
           break;
         }
         const char* cell = texts[block.first + k];
-        std::string shown;
-        if (style.terminal) cell = (shown = terminal_safe(cell)).c_str();
         int length = static_cast<int>(strlen(cell));
+        int columns = style.utf8 ? static_cast<int>(text_columns(cell, length, true)) : length;
         bool line_end = c + 1 == block.columns || (layout.fitted && k + block.rows >= block.count);
-        write_cell(cell, length, std::max(block.widths[c], length + 1), line_end, style.colour);
+        write_cell(cell, length, columns, std::max(block.widths[c], columns + 1), line_end,
+                   style.colour);
         if (line_end) break;
       }
     }
@@ -226,13 +232,7 @@ int list_section(int number, const char* directory, const char* pattern,
   bool any;
   NameNode head;
   int n = collect_section(directory, pattern, style.suffix_length, &head, nullptr, &any);
-  if (any || style.verbose) {
-    if (style.short_headers)
-      xprintf("\n[SECTION %d (%d)]\n", number, n);
-    else
-      xprintf("\n[SECTION %d: %s (%d)]\n", number,
-              output_text(base_name(directory), style.terminal).c_str(), n);
-  }
+  if (any || style.verbose) xputs(section_header(number, directory, n, style).c_str());
   if (n > 0) list_entries(head.next, n, style);
   flush_output();
   return n;
@@ -258,7 +258,15 @@ bool has_control_byte(const std::string& text) {
 
 void list_entries(NameNode* first, int count, const ListingStyle& style) {
   char** texts = sort_names(first, count);
-  print_columns(texts, column_layout(texts, count, style.width), style);
+  // On a terminal the cells are laid out as they are shown, control bytes
+  // as "?", so that their widths are those the terminal gives them.
+  std::vector<std::string> shown;
+  std::vector<const char*> cells(texts, texts + count);
+  if (style.terminal) {
+    shown.reserve(count);
+    for (int i = 0; i < count; i++) cells[i] = shown.emplace_back(terminal_safe(texts[i])).c_str();
+  }
+  print_columns(cells.data(), column_layout(cells.data(), count, style.width, style.utf8), style);
   free(texts);
 }
 
@@ -271,38 +279,69 @@ void list_sections(const SectionList& sections, int section, const char* pattern
   if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, range, pattern);
 }
 
-std::vector<ListedDocument> section_documents(const SectionList& sections, int number,
-                                              const char* pattern, size_t suffix_length,
-                                              bool bare) {
-  const char* directory = sections.dirs[number - 1];
-  PassMemory memory;
-  std::vector<SectionEntry> entries = section_entries(directory, pattern, suffix_length, &memory);
-  std::vector<ListedDocument> documents;
-  documents.reserve(entries.size());
-  for (const SectionEntry& e : entries) {
-    std::string path = std::string(directory) + path_separator + e.file;
-    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
-    documents.push_back({e.text, std::move(path)});
-  }
-  return documents;
-}
-
 std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
                                              const char* pattern, size_t suffix_length,
                                              bool bare) {
   std::vector<ListedDocument> documents;
   SectionRange range = sections_covered(sections, section);
-  for (int i = range.first; i <= range.last; i++)
-    for (ListedDocument& d : section_documents(sections, i, pattern, suffix_length, bare))
-      documents.push_back(std::move(d));
+  for (int i = range.first; i <= range.last; i++) {
+    const char* directory = sections.dirs[i - 1];
+    for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
+      std::string path = std::string(directory) + path_separator + e.file;
+      if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+      documents.push_back({e.text, std::move(path)});
+    }
+  }
   return documents;
+}
+
+std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
+                                           const char* pattern, size_t suffix_length,
+                                           bool bare) {
+  std::vector<ListedSection> listed;
+  SectionRange range = sections_covered(sections, section);
+  for (int i = range.first; i <= range.last; i++)
+    listed.push_back(listed_section(sections, i, pattern, suffix_length, bare));
+  return listed;
+}
+
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare) {
+  ListedSection s;
+  s.number = number;
+  s.directory = sections.dirs[number - 1];
+  // The names go with the section, not into the arena: the search goes
+  // through many sections and keeps none.
+  auto memory = std::make_shared<PassMemory>();
+  s.names = memory;
+  std::vector<SectionEntry> entries =
+      section_entries(s.directory, pattern, suffix_length, &s.yielded, memory.get());
+  s.documents.reserve(entries.size());
+  for (const SectionEntry& e : entries) {
+    std::string path = std::string(s.directory) + path_separator + e.file;
+    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+    s.documents.push_back({e.text, std::move(path)});
+  }
+  return s;
+}
+
+bool shows_header(const ListedSection& s, const ListingStyle& style) {
+  return s.yielded || style.verbose;
+}
+
+std::string section_header(int number, const char* directory, int count,
+                           const ListingStyle& style) {
+  std::string header = "\n[SECTION " + std::to_string(number);
+  if (!style.short_headers)
+    header += ": " + output_text(base_name(directory), style.terminal);
+  return header + " (" + std::to_string(count) + ")]\n";
 }
 
 void list_bare(const SectionList& sections, int section, const char* pattern,
                const ListingStyle& style) {
   for (const ListedDocument& d :
        listed_documents(sections, section, pattern, style.suffix_length, true)) {
-    xputs(d.text.c_str());
+    xputs(d.text);
     xputs("\t");
     xputs(d.path.c_str());
     xputs("\n");

@@ -106,7 +106,9 @@ void to_standard_error() {
 
 }  // namespace
 
-void fatal(const char* who, const char* message) {
+void fatal(const char* who, const char* message) { fatal_with_note(who, message, std::string()); }
+
+void fatal_with_note(const char* who, const char* message, const std::string& note) {
   if (fatal_hook) fatal_hook(who, message);
   if (!who) who = program();
   drain();
@@ -117,6 +119,7 @@ void fatal(const char* who, const char* message) {
     to_standard_error();
     put_message(stderr_is_terminal(), who, message);
   }
+  if (!note.empty()) write_all(STDERR_FILENO, note.data(), note.size());
   end_run(1);
 }
 

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 #if HVIEW_LINUX
 #include <sched.h>
 #include <sys/sendfile.h>
@@ -167,6 +168,41 @@ bool locale_is_utf8() {
     return found;
   }();
   return utf8;
+}
+
+// The user's character type as a locale of its own rather than the
+// process's, so that threads may measure text while nothing else changes;
+// C.UTF-8 where the user's own cannot be made.
+static locale_t utf8_locale() {
+  static locale_t locale = [] {
+    locale_t made = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (made && strcmp(nl_langinfo_l(CODESET, made), "UTF-8") != 0) {
+      freelocale(made);
+      made = static_cast<locale_t>(0);
+    }
+    if (!made) made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return made;
+  }();
+  return locale;
+}
+
+size_t utf8_char_columns(const char* text, size_t length, int* columns) {
+  *columns = 1;
+  locale_t locale = utf8_locale();
+  if (!locale) return 1;
+  locale_t before = uselocale(locale);
+  mbstate_t state = {};
+  wchar_t wide;
+  size_t used = mbrtowc(&wide, text, length, &state);
+  if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
+    used = 1;
+  } else {
+    if (used == 0) used = 1;  // a zero byte
+    int width = wcwidth(wide);
+    if (width >= 0) *columns = width;
+  }
+  uselocale(before);
+  return used;
 }
 
 // The terminal shows UTF-8 when the user's locale uses it; anything else

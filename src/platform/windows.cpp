@@ -27,6 +27,15 @@ static bool mode_changed;
 static UINT saved_output_cp;
 static bool output_cp_changed;
 
+// Standard output and error are text, as DOS programs wrote them: each line
+// feed goes out as CR LF. The C runtime's text mode would add the CR, but
+// also to a CR LF already there (a line of a CR LF document that the search
+// reports), making CR CR LF; so the two are binary, and write_all adds a CR
+// only where none stands before the line feed. A descriptor switched to
+// bytes (the copy, the dialogue on the console) is no longer translated.
+static bool text_fd[3] = {false, true, true};
+static char last_written[3];
+
 static bool is_console(HANDLE h) {
   DWORD mode;
   return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
@@ -51,6 +60,8 @@ void platform_init() {
       _close(held);
     }
   }
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
   SetConsoleCtrlHandler(restore_on_break, TRUE);
   // The index letters of the listing are ANSI sequences: the console
   // interprets them only with virtual-terminal processing on.
@@ -111,6 +122,7 @@ bool access_read_write(const char* path) {
 
 void output_as_bytes() {
   _setmode(_fileno(stdout), _O_BINARY);
+  text_fd[1] = false;
 }
 
 int open_for_reading(const char* path) {
@@ -128,7 +140,7 @@ void close_fd(int fd) { _close(fd); }
 
 bool remove_file(const char* path) { return DeleteFileA(path) != 0; }
 
-int write_all(int fd, const char* data, size_t size) {
+static int write_bytes(int fd, const char* data, size_t size) {
   while (size > 0) {
     unsigned chunk = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
     int n = _write(fd, data, chunk);
@@ -139,7 +151,62 @@ int write_all(int fd, const char* data, size_t size) {
   return 0;
 }
 
+int write_all(int fd, const char* data, size_t size) {
+  if (fd < 1 || fd > 2 || !text_fd[fd]) return write_bytes(fd, data, size);
+  char text[8192];
+  size_t n = 0;
+  char last = last_written[fd];
+  for (size_t i = 0; i < size; i++) {
+    if (data[i] == '\n' && last != '\r') text[n++] = '\r';
+    text[n++] = last = data[i];
+    if (n >= sizeof text - 1) {
+      int error = write_bytes(fd, text, n);
+      if (error) return error;
+      n = 0;
+    }
+  }
+  last_written[fd] = last;
+  return write_bytes(fd, text, n);
+}
+
 bool locale_is_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+// The C library here has no wcwidth: the console's own rule, in short. The
+// blocks of East Asian wide characters take two columns, the combining
+// marks none, and everything else one.
+static int console_columns(unsigned long c) {
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+      (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+      (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B)
+    return 0;
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+      (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+size_t utf8_char_columns(const char* text, size_t length, int* columns) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  *columns = 1;
+  size_t need = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 1;
+  if (p[0] < 0xC2 || p[0] > 0xF4 || need > length) return 1;
+  unsigned long c = p[0] & (0x7F >> need);
+  for (size_t i = 1; i < need; i++) {
+    if ((p[i] & 0xC0) != 0x80) return 1;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past the last character.
+  if ((need == 3 && c < 0x800) || (need == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return 1;
+  *columns = console_columns(c);
+  return need;
+}
 
 bool open_dialogue() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -147,6 +214,7 @@ bool open_dialogue() {
   // Two-byte characters must reach the console whole: bytes unchanged, each
   // text in one write from the output's buffer.
   _setmode(_fileno(stdout), _O_BINARY);
+  text_fd[1] = false;
   UINT cp = GetConsoleOutputCP();
   if (cp == CP_UTF8) return true;
   if (cp != 932 && SetConsoleOutputCP(932)) {

@@ -34,6 +34,7 @@ using Job = ListedDocument;
 // One section's documents, kept while any of its batches is still to search.
 struct SectionJobs {
   std::vector<Job> jobs;
+  std::shared_ptr<void> names;  // what holds the jobs' texts
   size_t batches_left = 0;
 };
 
@@ -49,7 +50,8 @@ struct Search {
   bool colour = false;
   bool names_only = false;
   bool err_tty = false;
-  // Found once, before any thread starts: finding it sets the locale.
+  // The locale's encoding, found once by the driver before any thread
+  // starts (finding it sets the locale for a moment).
   bool utf8 = false;
   std::atomic<bool> matched{false};
 
@@ -345,8 +347,10 @@ bool list_next_section(Search* search, size_t* known) {
     number = search->next_section++;
   }
   std::unique_ptr<SectionJobs> section(new SectionJobs);
-  section->jobs = section_documents(*search->sections, number, search->pattern,
-                                    search->suffix_length, search->names_only);
+  ListedSection listed = listed_section(*search->sections, number, search->pattern,
+                                        search->suffix_length, search->names_only);
+  section->jobs = std::move(listed.documents);
+  section->names = std::move(listed.names);
   std::lock_guard<std::mutex> lock(search->mutex);
   search->listed_early[number] = std::move(section);
   for (auto next = search->listed_early.begin();
@@ -376,7 +380,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.colour = style.colour;
   search.names_only = names_only;
   search.err_tty = stderr_is_terminal();
-  search.utf8 = locale_is_utf8();
+  search.utf8 = style.utf8;
   search.sections = &sections;
   search.pattern = pattern;
   search.suffix_length = style.suffix_length;
@@ -407,7 +411,10 @@ bool search_sections(const SectionList& sections, int section, const char* patte
           search_document(&search, jobs->jobs[job], out, buffers[worker].get());
         std::lock_guard<std::mutex> lock(search.mutex);
         // A section searched to its end gives its documents back.
-        if (--jobs->batches_left == 0) std::vector<Job>().swap(jobs->jobs);
+        if (--jobs->batches_left == 0) {
+          std::vector<Job>().swap(jobs->jobs);
+          jobs->names.reset();
+        }
       });
   return search.matched;
 }

@@ -5,8 +5,8 @@
 #include "arena.h"
 #include "output.h"
 
-long arena_left;
-char* arena_next;
+thread_local long arena_left;
+thread_local char* arena_next;
 
 static const long kBlockSize = 2048;
 // Rounding to the pointer's alignment keeps nodes and arrays aligned.

@@ -1,0 +1,34 @@
+// One line a document with its description, the first line of its text that
+// holds a letter or digit: the listing -d, its names-only form -bd, and the
+// search of names and descriptions -dk. No index is kept: each document is
+// read up to its description, on the ordered writer's threads.
+#ifndef HVIEW_DESCRIBE_H
+#define HVIEW_DESCRIBE_H
+
+#include <string>
+
+#include "listing.h"
+#include "section_list.h"
+
+/// The description of the document at `path`: the first line of its text
+/// (decoded when compressed) that holds an ASCII letter or digit or a byte
+/// above 0x7F, without the blanks (space, tab, CR, FF, VT) at either end,
+/// and at most kDescriptionBytes long. Empty for a document with no such
+/// line, and for a binary one: a zero byte before the description ends.
+/// Nothing behind the description is read. Returns null, or the message
+/// ("file open error", "file read error") when the document cannot be read.
+const char* read_description(const char* path, std::string* description);
+constexpr size_t kDescriptionBytes = 4096;
+
+/// The description listing of the documents that the listing would show for
+/// `pattern` in one section (section > 0) or all, in its order: under the
+/// listing's headers, each entry text padded to a common column (at most 24
+/// wide) and its description, each line cut to the width on a terminal;
+/// with `bare`, "NAME TAB PATH TAB DESCRIPTION" and no headers. With a
+/// `phrase`, only the documents whose entry text or description holds it,
+/// as the search matches it. A document that cannot be read is reported on
+/// standard error. Returns whether any document was listed.
+bool describe_sections(const SectionList& sections, int section, const char* pattern,
+                       const char* phrase, bool bare, const ListingStyle& style);
+
+#endif  // HVIEW_DESCRIBE_H

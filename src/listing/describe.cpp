@@ -1,0 +1,283 @@
+// The description listing: each document read up to its first line that
+// holds a letter or digit, on the ordered writer's threads, so that the
+// lines come out in the listing's order whatever thread reads which.
+#include "describe.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "display_width.h"
+#include "document.h"
+#include "ordered_writer.h"
+#include "output.h"
+#include "phrase.h"
+#include "platform.h"
+
+namespace {
+
+const size_t kBlock = 16 << 10;  // a description is nearly always in the first read
+const int kMaxThreads = 16;
+const size_t kNameColumn = 24;   // the widest the names' column grows
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// A letter or digit. A byte above 0x7F counts too: it belongs to a
+// character of some script, which hview reads as bytes.
+bool is_meaningful(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u >= 0x80;
+}
+
+// A description held to its bound may end inside a UTF-8 character; that
+// character goes.
+void drop_cut_character(std::string* text) {
+  size_t n = text->size(), start = n;
+  while (start > 0 && n - start < 3 && (static_cast<unsigned char>((*text)[start - 1]) & 0xC0) == 0x80)
+    start--;
+  if (start == 0) return;
+  unsigned char lead = static_cast<unsigned char>((*text)[start - 1]);
+  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead >= 0xC0 && n - (start - 1) < need) text->resize(start - 1);
+}
+
+void trim_blanks(std::string* text) {
+  size_t end = text->size();
+  while (end > 0 && is_blank((*text)[end - 1])) end--;
+  size_t begin = 0;
+  while (begin < end && is_blank((*text)[begin])) begin++;
+  *text = text->substr(begin, end - begin);
+}
+
+// What a description job needs to know, the same for every document.
+struct Describe {
+  const ListingStyle* style = nullptr;
+  bool bare = false;
+  Phrase phrase;
+  size_t column = 0;  // where the descriptions begin, in columns
+  bool err_tty = false;
+};
+
+// The columns that the names take before their descriptions: the longest
+// name and two blanks, at most kNameColumn.
+size_t name_column(const Describe& d, const std::vector<const ListedDocument*>& documents) {
+  size_t longest = 0;
+  for (const ListedDocument* doc : documents) {
+    std::string shown = output_text(doc->text, d.style->terminal);
+    longest = std::max(longest, text_columns(shown.data(), shown.size(), d.style->utf8));
+  }
+  return std::min(longest + 2, kNameColumn);
+}
+
+// "NAME  DESCRIPTION", cut to the width on a terminal.
+std::string described_line(const Describe& d, const ListedDocument& doc,
+                           const std::string& description) {
+  const ListingStyle& style = *d.style;
+  std::string line = output_text(doc.text, style.terminal);
+  if (!description.empty()) {
+    size_t columns = text_columns(line.data(), line.size(), style.utf8);
+    line.append(columns + 2 < d.column ? d.column - columns : 2, ' ');
+    line += output_text(description.data(), description.size(), style.terminal);
+  }
+  if (style.terminal && style.width > 0)
+    line.resize(fit_columns(line.data(), line.size(), static_cast<size_t>(style.width),
+                            style.utf8));
+  line += '\n';
+  return line;
+}
+
+// "NAME TAB PATH TAB DESCRIPTION": a tab or control byte of the description
+// would break the fields or the line, so each is a blank.
+std::string bare_line(const Describe& d, const ListedDocument& doc, std::string description) {
+  bool utf8 = d.style->utf8;
+  for (size_t i = 0; i < description.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(description[i]);
+    if (c < 0x20 || c == 0x7F) description[i] = ' ';
+    if (utf8 && c == 0xC2 && i + 1 < description.size() &&
+        static_cast<unsigned char>(description[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(description[i + 1]) <= 0x9F) {
+      description[i] = description[i + 1] = ' ';
+    }
+  }
+  return std::string(doc.text) + "\t" + doc.path + "\t" + description + "\n";
+}
+
+std::string line_for(const Describe& d, const ListedDocument& doc, const std::string& description) {
+  return d.bare ? bare_line(d, doc, description) : described_line(d, doc, description);
+}
+
+bool holds_phrase(const Describe& d, const char* text, size_t length) {
+  std::string folded(length, '\0');
+  fold_copy(&folded[0], text, length);
+  return find_phrase(d.phrase, folded.data(), length) < length;
+}
+
+// Reads a document's description; a failure is reported with the batch.
+std::string description_of(const Describe& d, const ListedDocument& doc, BatchOutput* out) {
+  std::string description;
+  if (const char* error = read_description(doc.path.c_str(), &description)) {
+    out->errors += output_text(doc.path.data(), doc.path.size(), d.err_tty);
+    out->errors += std::string(" : ") + error + "\n";
+  }
+  return description;
+}
+
+// One entry of the work: a section's header, or one of its documents.
+struct Item {
+  const ListedSection* section;
+  const ListedDocument* document;  // null for the header
+};
+
+size_t thread_count() { return static_cast<size_t>(std::min(processor_count(), kMaxThreads)); }
+
+void run_items(size_t count, const std::function<void(size_t, BatchOutput*)>& one) {
+  size_t threads = thread_count();
+  // Batches small enough that every thread gets several, but of up to 256
+  // items: a description takes a few microseconds, so that smaller batches
+  // would pass the turn more often than they work, and a thread held up on
+  // a busy machine would stop the others at the writer's window sooner.
+  size_t batch_size = std::max<size_t>(1, std::min<size_t>(256, count / (threads * 8)));
+  size_t batches = (count + batch_size - 1) / batch_size;
+  flush_output();  // the verbose reports come first
+  run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {
+    size_t last = std::min(batch * batch_size + batch_size, count);
+    for (size_t i = batch * batch_size; i < last; i++) one(i, out);
+  });
+}
+
+// Without a phrase every document is listed, so that its line can be
+// written as soon as it is read.
+bool describe_all(const Describe& d, const std::vector<ListedSection>& sections) {
+  std::vector<Item> items;
+  std::vector<const ListedDocument*> documents;
+  for (const ListedSection& s : sections) {
+    if (!d.bare && shows_header(s, *d.style)) items.push_back({&s, nullptr});
+    for (const ListedDocument& doc : s.documents) {
+      items.push_back({&s, &doc});
+      documents.push_back(&doc);
+    }
+  }
+  Describe with_column = d;
+  with_column.column = name_column(d, documents);
+  run_items(items.size(), [&](size_t i, BatchOutput* out) {
+    const Item& item = items[i];
+    if (!item.document) {
+      const ListedSection& s = *item.section;
+      batch_write(out, section_header(s.number, s.directory,
+                                      static_cast<int>(s.documents.size()), *d.style));
+      return;
+    }
+    batch_write(out, line_for(with_column, *item.document,
+                              description_of(with_column, *item.document, out)));
+  });
+  return !documents.empty();
+}
+
+// With a phrase a section's header counts the documents that hold it, so
+// that all are read before any line is written.
+bool describe_matching(const Describe& d, const std::vector<ListedSection>& sections) {
+  std::vector<const ListedDocument*> documents;
+  for (const ListedSection& s : sections)
+    for (const ListedDocument& doc : s.documents) documents.push_back(&doc);
+  std::vector<std::string> descriptions(documents.size());
+  std::vector<char> matched(documents.size());
+  // A phrase is looked for within a line, so one that holds a line end is
+  // in none.
+  bool findable = d.phrase.folded.find('\n') == std::string::npos;
+  if (findable) {
+    run_items(documents.size(), [&](size_t i, BatchOutput* out) {
+      const ListedDocument& doc = *documents[i];
+      std::string description = description_of(d, doc, out);
+      if (holds_phrase(d, doc.text, strlen(doc.text)) ||
+          holds_phrase(d, description.data(), description.size())) {
+        matched[i] = 1;
+        descriptions[i] = std::move(description);
+      }
+    });
+  }
+
+  std::vector<const ListedDocument*> shown;
+  for (size_t i = 0; i < documents.size(); i++)
+    if (matched[i]) shown.push_back(documents[i]);
+  Describe with_column = d;
+  with_column.column = name_column(d, shown);
+  size_t i = 0;
+  for (const ListedSection& s : sections) {
+    size_t first = i, count = 0;
+    for (size_t k = 0; k < s.documents.size(); k++) count += matched[first + k];
+    if (!d.bare && (count > 0 || d.style->verbose))
+      xputs(section_header(s.number, s.directory, static_cast<int>(count), *d.style).c_str());
+    for (size_t k = 0; k < s.documents.size(); k++, i++)
+      if (matched[i]) xputs(line_for(with_column, *documents[i], descriptions[i]).c_str());
+  }
+  flush_output();
+  return !shown.empty();
+}
+
+}  // namespace
+
+const char* read_description(const char* path, std::string* description) {
+  std::string& line = *description;
+  line.clear();
+  Document doc;
+  if (!open_document(&doc, path)) return "file open error";
+  char block[kBlock];
+  const char* error = nullptr;
+  bool meaningful = false, done = false, binary = false;
+  while (!done) {
+    long n = read_document(&doc, block, sizeof block);
+    if (n < 0) {
+      error = "file read error";
+      break;
+    }
+    if (n == 0) break;
+    const char* end = block + n;
+    for (const char* p = block; p < end && !done;) {
+      const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = nl ? nl : end;
+      if (memchr(p, '\0', static_cast<size_t>(stop - p))) {
+        binary = done = true;
+        break;
+      }
+      if (!meaningful) meaningful = std::any_of(p, stop, is_meaningful);
+      size_t room = kDescriptionBytes - std::min(line.size(), kDescriptionBytes);
+      line.append(p, std::min(room, static_cast<size_t>(stop - p)));
+      if (meaningful && (nl || line.size() >= kDescriptionBytes)) {
+        done = true;
+      } else if (nl) {
+        line.clear();
+        p = nl + 1;
+      } else {
+        p = end;
+      }
+    }
+  }
+  close_document(&doc);
+  if (binary || !meaningful || error) {
+    line.clear();
+    return error;
+  }
+  if (line.size() >= kDescriptionBytes) drop_cut_character(&line);
+  trim_blanks(&line);
+  return nullptr;
+}
+
+bool describe_sections(const SectionList& sections, int section, const char* pattern,
+                       const char* phrase, bool bare, const ListingStyle& style) {
+  Describe d;
+  d.style = &style;
+  d.bare = bare;
+  d.err_tty = stderr_is_terminal();
+  if (phrase) d.phrase = make_phrase(phrase);
+  // The sections are listed on the threads too, each by one, in place of
+  // one directory after another before the first document is read.
+  SectionRange range = sections_covered(sections, section);
+  std::vector<ListedSection> listed(static_cast<size_t>(range.last - range.first + 1));
+  run_in_order(listed.size(), thread_count(), [&](size_t i, size_t, BatchOutput*) {
+    listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
+                               style.suffix_length, bare);
+  });
+  return phrase ? describe_matching(d, listed) : describe_all(d, listed);
+}

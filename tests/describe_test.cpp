@@ -1,0 +1,188 @@
+// The description listing -d, its names-only form -bd and the search of
+// names and descriptions -dk, from outside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct Describe : ::testing::Test {
+  TempDir t;
+  void SetUp() override {
+    t.write("s1/alpha.DOC", "\n  \t\n  First line of words  \t\r\nsecond line\n");
+    t.write("s1/crlf.DOC", "Windows text\r\nline two\r\n");
+    t.write("s1/empty.DOC", "");
+    t.write("s1/binary.DOC", std::string("ab\0cd\nwords\n", 12));
+    t.write("s1/dashes.DOC", "----\n====\n");
+    t.write("s2/a-name-longer-than-the-column.DOC", "----\n\tLong name's\tline\x01!\n");
+    t.write("s2/b.DOC", "x");
+  }
+  Result hview(std::vector<std::string> args, bool pty = false, unsigned short columns = 0) {
+    Invocation r = invocation_in(t, "s1;s2");
+    r.args = std::move(args);
+    r.pty = pty;
+    r.columns = columns;
+    return run(r);
+  }
+};
+
+const char kListing[] =
+    "\n[SECTION 1: s1 (5)]\n"
+    "alpha                   First line of words\n"
+    "binary\n"
+    "crlf                    Windows text\n"
+    "dashes\n"
+    "empty\n"
+    "\n[SECTION 2: s2 (2)]\n"
+    "a-name-longer-than-the-column  Long name's\tline\x01!\n"
+    "b                       x\n";
+
+TEST_F(Describe, OneLineADocumentUnderTheListingsHeaders) {
+  Result r = hview({"-d"});
+  EXPECT_EQ(r.out, kListing);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // The same documents as -l would list, and no banner either way round.
+  EXPECT_EQ(hview({"-ld"}).out, kListing);
+  EXPECT_EQ(hview({"-d", "a"}).out,
+            "\n[SECTION 1: s1 (1)]\nalpha                   First line of words\n"
+            "\n[SECTION 2: s2 (1)]\na-name-longer-than-the-column  Long name's\tline\x01!\n");
+  EXPECT_EQ(hview({"-d", "2", "b"}).out, "\n[SECTION 2: s2 (1)]\nb  x\n");
+}
+
+TEST_F(Describe, NamesAlignedToTheLongestUpToTwentyFourColumns) {
+  TempDir u;
+  u.write("s/ab.DOC", "first\n");
+  u.write("s/abcdef.DOC", "second\n");
+  u.write("s/twenty-two-characters.DOC", "third\n");
+  u.write("s/twenty-three-character.DOC", "fourth\n");
+  Invocation r = invocation_in(u, "s");
+  r.args = {"-d", "ab"};
+  EXPECT_EQ(run(r).out, "\n[SECTION 1: s (2)]\nab      first\nabcdef  second\n");
+  r.args = {"-d", "t"};
+  EXPECT_EQ(run(r).out,
+            "\n[SECTION 1: s (2)]\n"
+            "twenty-three-character  fourth\n"
+            "twenty-two-characters   third\n");
+  r.args = {"-d"};
+  EXPECT_EQ(run(r).out,
+            "\n[SECTION 1: s (4)]\n"
+            "ab                      first\n"
+            "abcdef                  second\n"
+            "twenty-three-character  fourth\n"
+            "twenty-two-characters   third\n");
+}
+
+TEST_F(Describe, OnATerminalEachLineIsCutToTheWidth) {
+  const struct {
+    unsigned short columns;
+    std::string out;
+  } cases[] = {
+      {40,
+       "\n[SECTION 1: s1 (5)]\n"
+       "alpha                   First line of wo\n"
+       "binary\n"
+       "crlf                    Windows text\n"
+       "dashes\n"
+       "empty\n"
+       "\n[SECTION 2: s2 (2)]\n"
+       "a-name-longer-than-the-column  Long name\n"
+       "b                       x\n"},
+      {80,
+       "\n[SECTION 1: s1 (5)]\n"
+       "alpha                   First line of words\n"
+       "binary\n"
+       "crlf                    Windows text\n"
+       "dashes\n"
+       "empty\n"
+       "\n[SECTION 2: s2 (2)]\n"
+       "a-name-longer-than-the-column  Long name's?line?!\n"
+       "b                       x\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = hview({"-d"}, true, c.columns);
+    EXPECT_EQ(r.out, c.out) << c.columns;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(Describe, NamesOnlyWithTheDescriptionAsAThirdField) {
+  Result r = hview({"-bd"});
+  EXPECT_EQ(r.out,
+            "alpha\ts1/alpha.DOC\tFirst line of words\n"
+            "binary\ts1/binary.DOC\t\n"
+            "crlf\ts1/crlf.DOC\tWindows text\n"
+            "dashes\ts1/dashes.DOC\t\n"
+            "empty\ts1/empty.DOC\t\n"
+            "a-name-longer-than-the-column\ts2/a-name-longer-than-the-column.DOC\t"
+            "Long name's line !\n"
+            "b\ts2/b.DOC\tx\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Describe, PhraseInTheNameOrTheDescription) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"-dk", "WORDS"}, "\n[SECTION 1: s1 (1)]\nalpha  First line of words\n", 0},
+      {{"-dk", "l"},
+       "\n[SECTION 1: s1 (2)]\n"
+       "alpha                   First line of words\n"
+       "crlf                    Windows text\n"
+       "\n[SECTION 2: s2 (1)]\n"
+       "a-name-longer-than-the-column  Long name's\tline\x01!\n",
+       0},
+      {{"-dk", "bin"}, "\n[SECTION 1: s1 (1)]\nbinary\n", 0},
+      // Text behind the description is not searched.
+      {{"-dk", "second"}, "second : no such a document\n", 1},
+      {{"-bdk", "windows"}, "crlf\ts1/crlf.DOC\tWindows text\n", 0},
+      {{"-dk", "x", "2"}, "\n[SECTION 2: s2 (1)]\nb  x\n", 0},
+  };
+  for (const auto& c : cases) {
+    Result r = hview(c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[1];
+    EXPECT_EQ(r.status, c.status) << c.args[1];
+  }
+  Invocation v = invocation_in(t, "s1;s2");
+  v.args = {"-dkv", "windows"};
+  EXPECT_EQ(run(v).out,
+            "HLPPATH=\"s1;s2\" (env)\nHLPSUFF=\".DOC\" (default)\nHLPPAGER=\"more\" (env)\n"
+            "\n[SECTION 1: s1 (1)]\ncrlf  Windows text\n\n[SECTION 2: s2 (0)]\n");
+}
+
+TEST_F(Describe, CompressedDocumentsAreDecoded) {
+  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+    GTEST_SKIP() << "gzip not built";
+  std::string gzip = find_on_path("gzip");
+  if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";
+  std::string in = t.write("plain.txt", "\n  Zipped words  \nsecond\n");
+  std::string command = gzip + " -c -n < '" + in + "' > '" + (t / "s2/zipped.DOC.gz") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Result r = hview({"-d", "2"});
+  EXPECT_EQ(r.out,
+            "\n[SECTION 2: s2 (3)]\n"
+            "a-name-longer-than-the-column  Long name's\tline\x01!\n"
+            "b                       x\n"
+            "zipped                  Zipped words\n");
+  EXPECT_EQ(hview({"-bdk", "zipped"}).out, "zipped\ts2/zipped.DOC.gz\tZipped words\n");
+}
+
+TEST_F(Describe, ADocumentThatCannotBeReadIsReported) {
+  t.write("s3/locked.DOC", "secret\n");
+  chmod((t / "s3/locked.DOC").c_str(), 0);
+  Invocation r = invocation_in(t, "s3");
+  r.args = {"-d"};
+  r.in_child = become_nobody;
+  Result got = run(r);
+  EXPECT_EQ(got.out, "\n[SECTION 1: s3 (1)]\nlocked\n");
+  EXPECT_EQ(got.err, "s3/locked.DOC : file open error\n");
+}
+
+}  // namespace
