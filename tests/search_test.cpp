@@ -115,6 +115,7 @@ TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
 }
 
 TEST_F(Search, ManySectionsKeepTheirOrderWhileListedTogether) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
   // Sections listed on several threads at once, some of them empty or
   // missing, the documents' lines still in the listing's order.
   std::string path, expected;
@@ -143,6 +144,7 @@ TEST_F(Search, ManySectionsKeepTheirOrderWhileListedTogether) {
 }
 
 TEST_F(Search, TheEncodingIsTheSameOnEveryThread) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   // A C1 control shown on a terminal under UTF-8: the whole two-byte form
   // is replaced, on whichever thread the document is searched.
   for (int d = 0; d < 100; d++) t.write("c1/D" + std::to_string(100 + d) + ".DOC", "needle \xc2\x9b x\n");
