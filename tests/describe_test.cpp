@@ -179,6 +179,9 @@ TEST_F(Describe, ADocumentThatCannotBeReadIsReported) {
   chmod((t / "s3/locked.DOC").c_str(), 0);
   Invocation r = invocation_in(t, "s3");
   r.args = {"-d"};
+  // As root the run drops to nobody, who needs a copy of hview to run.
+  r.program = t.write("bin/hview", read_file(hview_binary()));
+  chmod(r.program.c_str(), 0755);
   r.in_child = become_nobody;
   Result got = run(r);
   EXPECT_EQ(got.out, "\n[SECTION 1: s3 (1)]\nlocked\n");
