@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -36,6 +39,34 @@ TEST(Xmalloc, ServesFromBlocksOf2048) {
   char* big = static_cast<char*>(xmalloc(100000));  // a block of its own
   big[99999] = 1;
   EXPECT_EQ(arena_left, 1000);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HVIEW_OWN_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HVIEW_OWN_MALLOC 0
+#endif
+#endif
+#if !defined(HVIEW_OWN_MALLOC) && defined(__GLIBC__)
+#define HVIEW_OWN_MALLOC 1
+#endif
+
+TEST(Xmalloc, ReleaseGivesBackEveryBlock) {
+#if defined(HVIEW_OWN_MALLOC) && HVIEW_OWN_MALLOC
+  arena_release();
+  size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 1000; i++) xmalloc(100);    // some 50 blocks of 2048
+  for (int i = 0; i < 20; i++) xmalloc(100000);   // blocks of their own
+  EXPECT_GT(mallinfo2().uordblks, before + 2000000);
+  arena_release();
+  EXPECT_LE(mallinfo2().uordblks, before);
+  EXPECT_EQ(arena_left, 0);
+  xmalloc(8);  // serves again, from a new block
+  EXPECT_EQ(arena_left, 2048 - 8);
+#else
+  GTEST_SKIP() << "counts the C library's own heap, which the sanitizers replace";
+#endif
 }
 
 TEST(CompareNames, IsUnsignedBytewise) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "arena.h"
 #include "command_line.h"
 #include "output.h"
 #include "section_list.h"
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // What the last case took from the arena goes back, so that a campaign of
+  // millions of cases runs in the memory of one.
+  arena_release();
   FuzzedDataProvider in(data, size);
   static char name[] = "hview.exe";
   strcpy(name, "hview.exe");
