@@ -354,6 +354,39 @@ void stdout_counted_into(const std::string& count) {
   close(p[1]);
 }
 
+// hview has no zstd dictionaries: a frame that names one is corrupt, however
+// the library's streaming decoder happens to take its header.
+TEST(Compressed, ZstdFrameThatNeedsADictionary) {
+  Format zstd = kFormats[3];
+  if (!built(zstd)) GTEST_SKIP() << "zstd not built";
+  TempDir t;
+  for (int i = 0; i < 100; i++)
+    t.write("train/" + std::to_string(i), "sample " + std::to_string(i * 7) + " of a help text\n");
+  std::string command = "zstd -q --train '" + t.path + "'/train/* --maxdict=1024 -o '" +
+                        t.path + "/dict' && echo 'hello there' | zstd -q -D '" + t.path +
+                        "/dict' -c > '" + t.path + "/with.zst'";
+  ASSERT_EQ(std::system(("(" + command + ") 2>/dev/null").c_str()), 0) << command;
+  const struct {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      // A header that names dictionary 0x4D, then an empty block.
+      {"header and an empty block", std::string("\x28\xb5\x2f\xfd\x51\x2a\x4d\x18\0\0\0\0", 12)},
+      {"a whole frame", read_file(t / "with.zst")},
+  };
+  for (const auto& c : cases) {
+    t.write("s/T.DOC.zst", c.content);
+    Result copy = run(in_sections(t, "s", {"t"}));
+    EXPECT_EQ(copy.out, "s/T.DOC.zst : file read error\n") << c.what;
+    EXPECT_EQ(copy.status, 1) << c.what;
+    Result search = run(in_sections(t, "s", {"-k", "hello"}));
+    EXPECT_EQ(search.out.find("hello there"), std::string::npos) << c.what;
+    EXPECT_NE(search.err.find("s/T.DOC.zst : file read error\n"), std::string::npos)
+        << c.what << "\n" << search.err;
+  }
+}
+
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HVIEW_TEST_ASAN 1
