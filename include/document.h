@@ -12,8 +12,10 @@ struct Document {
   void* decoder = nullptr;
 };
 
-/// Opens the document at `path`. Returns false when the file cannot be
-/// opened for reading (errno tells why).
+/// Opens the document at `path`: the one way every reader opens a document.
+/// Returns false when the file cannot be opened for reading (errno tells
+/// why), and without waiting, errno ENXIO, when it is not a file: a FIFO, a
+/// device or a socket put where a document was.
 bool open_document(Document* doc, const char* path);
 
 /// True when the document's text is the file's own bytes, so that a caller

@@ -55,7 +55,10 @@ void kernel_copy(int from, int to);
 void output_as_bytes();
 
 /// Opens a file for reading its bytes unchanged, in a descriptor no started
-/// program inherits. Returns -1 (errno set) when it cannot be opened.
+/// program inherits. Returns -1 (errno set) when it cannot be opened. Opening
+/// never waits: what is neither a regular file nor a directory (a FIFO, a
+/// device, a socket) is refused with errno ENXIO. A directory opens, and its
+/// reads fail at once.
 int open_for_reading(const char* path);
 
 /// Reads up to `size` bytes from the descriptor, again when a signal cuts a

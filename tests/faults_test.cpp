@@ -2,16 +2,96 @@
 // finish. Nothing is reported as a success, and no file is left half done.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 
 namespace {
+
+// In the child: a mount table of the run's own, where each pair's first path
+// is mounted over its second. A FIFO or a device mounted over a document is
+// what a document replaced after the directory pass is, without a race: the
+// directory's entry still says a file, the open meets what is mounted there.
+bool private_mounts(const std::vector<std::pair<std::string, std::string>>& over) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return false;
+  for (const auto& m : over)
+    if (mount(m.first.c_str(), m.second.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  return true;
+}
+
+bool private_mounts_allowed() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(private_mounts({}) ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST(DocumentFaults, WhatIsNoFileIsReportedAndTheRunGoesOn) {
+  if (!private_mounts_allowed()) GTEST_SKIP() << "needs a mount namespace of its own (root)";
+  TempDir t;
+  t.write("s/A.DOC", "a needle\n");
+  t.write("s/FIFO.DOC", "a needle in the file\n");
+  t.write("s/ZERO.DOC", "a needle in the file\n");
+  ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0644), 0);
+  std::vector<std::pair<std::string, std::string>> over = {{t / "fifo", t / "s/FIFO.DOC"},
+                                                            {"/dev/zero", t / "s/ZERO.DOC"}};
+  auto in_own_mounts = [over] {
+    if (!private_mounts(over)) _exit(125);
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool pty;
+    std::string out, err;
+    int status;
+  } cases[] = {
+      {"search", {"-k", "needle"}, false, "s/A.DOC:1:a needle\n",
+       "s/FIFO.DOC : file open error\ns/ZERO.DOC : file open error\n", 0},
+      {"copy of a FIFO", {"fifo"}, false, "s/FIFO.DOC : file open error\n", "", 1},
+      {"copy of a device", {"zero"}, false, "s/ZERO.DOC : file open error\n", "", 1},
+      {"pager", {"fifo"}, true, "s/FIFO.DOC : file open error\n", "", 1},
+  };
+  for (const auto& c : cases) {
+    Invocation r = invocation_in(t, "s");
+    r.env["HLPPAGER"] = "cat";
+    r.args = c.args;
+    r.pty = c.pty;
+    r.in_child = in_own_mounts;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.what;
+    EXPECT_EQ(out.err, c.err) << c.what;
+    EXPECT_EQ(out.status, c.status) << c.what;
+  }
+}
+
+TEST(DocumentFaults, NamedPathThatIsNoFile) {
+  TempDir t;
+  t.write("s/A.DOC", "a\n");
+  ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0644), 0);
+  for (const char* path : {"./fifo", "/dev/null"}) {
+    for (bool pty : {false, true}) {
+      Invocation r = invocation_in(t, "s");
+      r.env["HLPPAGER"] = "cat";
+      r.args = {path};
+      r.pty = pty;
+      Result out = run(r);
+      EXPECT_EQ(out.out, std::string(path) + " : file open error\n") << path << pty;
+      EXPECT_EQ(out.status, 1) << path << pty;
+    }
+  }
+}
 
 TEST(OutputFaults, NeverASuccessNeverAHang) {
   TempDir t;

@@ -2,6 +2,7 @@
 // decompressed text of a compressed document.
 #include "pager_file.h"
 
+#include <cerrno>
 #include <string>
 
 #include "document.h"
@@ -18,8 +19,12 @@ std::string pager_path(const char* path, std::string* temp, int* memory_fd) {
   temp->clear();
   *memory_fd = -1;
   Document doc;
-  // A document that cannot be opened goes to the pager as named, as before.
-  if (!open_document(&doc, path)) return path;
+  // A document that cannot be opened goes to the pager as named, as before;
+  // not one that is no file, which the pager would wait on.
+  if (!open_document(&doc, path)) {
+    if (errno == ENXIO) fatal(path, "file open error");
+    return path;
+  }
   if (document_is_plain(&doc)) {
     close_document(&doc);
     return path;

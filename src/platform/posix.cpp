@@ -132,7 +132,34 @@ void kernel_copy(int, int) {}
 
 void output_as_bytes() {}
 
-int open_for_reading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+// Opened without waiting, so that a FIFO without a writer or a device that
+// waits for a line cannot stop the run in open, and never made the
+// controlling terminal; what is not a file is closed again at once. The
+// reads of a file that stays open block as usual.
+int open_for_reading(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || flags < 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
 
 long read_fd(int fd, void* buffer, size_t size) {
   for (;;) {

@@ -125,8 +125,25 @@ void output_as_bytes() {
   text_fd[1] = false;
 }
 
+// Opening does not wait here, for a device or a pipe either; what is not a
+// file (a device such as CON or NUL, a pipe) is closed again at once.
 int open_for_reading(const char* path) {
-  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0) {
+    int error = errno;
+    _close(fd);
+    errno = error;
+    return -1;
+  }
+  int kind = st.st_mode & _S_IFMT;
+  if (kind != _S_IFREG && kind != _S_IFDIR) {
+    _close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  return fd;
 }
 
 long read_fd(int fd, void* buffer, size_t size) {
