@@ -37,8 +37,10 @@ struct ListedDocument {
   std::string path;
 };
 /// The documents of one section (section > 0) or all, in the listing's
-/// order. With `bare` a document whose text or path holds a control byte is
-/// left out: it could fake a line of its own, and no one types it.
+/// order. With `bare` a document whose text or path holds a control (any that
+/// terminal_safe would replace, C1 as the locale encodes it) is left out: it
+/// could fake a line of its own or send a terminal a command, and no one
+/// types it.
 std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
                                              const char* pattern, size_t suffix_length,
                                              bool bare);

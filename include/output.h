@@ -55,6 +55,9 @@ std::string terminal_safe(const char* text);
 std::string terminal_safe(const char* text, size_t length);
 /// terminal_safe for an output in UTF-8 (`utf8`) or in another encoding.
 std::string terminal_safe_for(const char* text, size_t length, bool utf8);
+/// True when terminal_safe would change any of the `length` bytes at `text`:
+/// they hold a control, C1 as the locale encodes it.
+bool holds_control(const char* text, size_t length);
 /// `text` as written to an output: terminal_safe on a `terminal`, otherwise
 /// byte for byte.
 std::string output_text(const char* text, bool terminal);

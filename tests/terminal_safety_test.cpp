@@ -129,6 +129,35 @@ TEST_F(TerminalSafety, C1ControlsAsTheLocaleEncodesThem) {
   }
 }
 
+// -b and -bk leave out what they cannot show as it stands, on a terminal and
+// off it alike, by the rule of terminal_safe under the run's locale.
+TEST_F(TerminalSafety, NamesListingLeavesOutC1Controls) {
+  t.write("v\xc2\x9b" "dir/CSI\xc2\x9b" "2JX.DOC", "needle\n");  // U+009B in both
+  t.write("v\xc2\x9b" "dir/PLAIN.DOC", "needle\n");                  // in the path only
+  t.write("c1/CSI\x9b" "2JY.DOC", "needle\n");                        // 0x9B in the name
+  t.write("c1/SAFE.DOC", "needle\n");
+  const struct {
+    const char* locale;
+    std::string out;
+  } cases[] = {
+      {"C.UTF-8", "csi\x9b" "2jy\tc1/CSI\x9b" "2JY.DOC\nsafe\tc1/SAFE.DOC\n"},
+      {"C", "safe\tc1/SAFE.DOC\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* option : {"-b", "-bk"}) {
+      for (bool pty : {true, false}) {
+        std::vector<std::string> args = {option};
+        if (std::string(option) == "-bk") args.push_back("needle");
+        Invocation r = invocation(args, pty);
+        r.env["HLPPATH"] = "c1 v*";
+        r.env["LC_ALL"] = c.locale;
+        Result out = run(r);
+        EXPECT_EQ(out.out, c.out) << c.locale << " " << option << (pty ? " (terminal)" : "");
+      }
+    }
+  }
+}
+
 TEST(TerminalRestored, OnEverySignalDuringTheVerbosePause) {
   TempDir t;
   t.write("s/DOC.DOC");

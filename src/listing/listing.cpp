@@ -248,11 +248,9 @@ void note_nothing_listed(const SectionList& sections, SectionRange range, const 
   put_error(note);
 }
 
-bool has_control_byte(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
-}
+// Whatever a terminal would take as a control, C1 included as the locale
+// encodes it: terminal_safe's own rule.
+bool has_control_byte(const std::string& text) { return holds_control(text.data(), text.size()); }
 
 }  // namespace
 

@@ -179,6 +179,16 @@ std::string terminal_safe_for(const char* text, size_t length, bool utf8) {
   return shown;
 }
 
+bool holds_control(const char* text, size_t length) {
+  bool utf8 = locale_is_utf8();
+  // control_length may look one byte on, at the text's end too.
+  std::string held(text, length);
+  for (size_t i = 0; i < length; i++)
+    if (control_length(reinterpret_cast<const unsigned char*>(held.c_str()) + i, utf8) > 0)
+      return true;
+  return false;
+}
+
 std::string terminal_safe(const char* text) { return terminal_safe(text, strlen(text)); }
 
 std::string terminal_safe(const char* text, size_t length) {
