@@ -539,4 +539,35 @@ TEST_F(CompressedPager, CorruptTextIsNotPaged) {
   }
 }
 
+// A small file can decode to far more than any help text: the pager is
+// handed at most 256 MiB, and a longer text leaves no file behind.
+TEST_F(CompressedPager, TextBeyondTheBoundIsNotPaged) {
+  std::string zeros = compress(t, kFormats[0], std::string(64 << 20, '\0'));
+  std::string bound = zeros + zeros + zeros + zeros;  // 256 MiB exactly
+  t.write("s/BOUND.DOC.gz", bound);
+  t.write("s/BEYOND.DOC.gz", bound + compress(t, kFormats[0], "x"));
+  std::string script = t.write("bin/sizepager", "#!/bin/sh\nwc -c < \"$1\" > \"$RECORD.size\"\n");
+  chmod(script.c_str(), 0755);
+  for (bool memory_files : {true, false}) {
+    Invocation r = on_terminal({"bound"}, "sizepager");
+    if (!memory_files) r.in_child = no_memory_files;
+    Result out = run(r);
+    EXPECT_EQ(out.status, 0) << memory_files << out.out;
+    EXPECT_EQ(recorded("size"), "268435456\n") << memory_files;
+
+    r.args = {"beyond"};
+    out = run(r);
+    EXPECT_EQ(out.out, "s/BEYOND.DOC.gz : text too long to page (over 256 MiB)\n") << memory_files;
+    EXPECT_EQ(out.status, 1) << memory_files;
+    EXPECT_NE(access((t / "record.size").c_str(), F_OK), 0) << "the pager ran";
+    EXPECT_TRUE(dir_entries(t / "tmp").empty());
+  }
+  // To a pipe the whole text goes, as before.
+  Invocation copy = in_sections(t, "s", {"beyond"});
+  std::string count = t / "count";
+  copy.in_child = [count] { stdout_counted_into(count); };
+  EXPECT_EQ(run(copy).status, 0);
+  EXPECT_EQ(read_file(count), "268435457\n");
+}
+
 }  // namespace

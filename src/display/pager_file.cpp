@@ -10,6 +10,8 @@
 #include "platform.h"
 #include "util.h"
 
+static_assert(kMostPagedText == 256ull << 20, "the message names the bound");
+
 std::string pager_path(const char* path, std::string* temp) {
   int memory_fd;
   return pager_path(path, temp, &memory_fd);
@@ -38,7 +40,13 @@ std::string pager_path(const char* path, std::string* temp, int* memory_fd) {
   }
   static char buffer[1 << 16];
   long n;
+  unsigned long long written = 0;
   while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
+    written += static_cast<unsigned long long>(n);
+    if (written > kMostPagedText) {
+      if (!temp->empty()) remove_file(temp->c_str());
+      fatal(path, "text too long to page (over 256 MiB)");
+    }
     if (write_all(fd, buffer, static_cast<size_t>(n)) != 0) {
       if (!temp->empty()) remove_file(temp->c_str());
       fatal(handed.c_str(), "file write error");
