@@ -13,6 +13,10 @@ struct ConfigSlots {
 };
 extern ConfigSlots config_slots;
 
+/// The value a slot of the running executable holds, or null when it holds
+/// none.
+const char* slot_value(const ConfigSlot* slot);
+
 /// Where a resolved setting came from.
 enum class ConfigSource { env = 0, include = 1, default_ = 2 };
 

@@ -123,6 +123,34 @@ TEST_F(Setup, DialogueInUtf8UnderAUtf8Locale) {
                             x.announce_after + x.question + x.done + x.no_longer_needed);
 }
 
+TEST_F(Setup, NamesEachStoredValueItWouldClear) {
+  run(setup("y\n", {{"HLPPATH", "sec"}, {"HLPSUFF", ".TXT"}, {"HLPPAGER", "less"}}));
+  const Texts& x = kShiftJis;
+  std::string before = read_file(binary);
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string listed, warning;
+  } cases[] = {
+      {{{"HLPPATH", "sec"}}, listing("sec", "", ""),
+       "HLPSUFF, HLPPAGER : stored values will be cleared, as none is given now\n"},
+      {{{"HLPPATH", "sec"}, {"HLPSUFF", ".DOC"}, {"HLPPAGER", ""}}, listing("sec", ".DOC", ""),
+       "HLPPAGER : stored value will be cleared, as none is given now\n"},
+      {{{"HLPPATH", "sec"}, {"HLPSUFF", ".DOC"}, {"HLPPAGER", "more"}},
+       listing("sec", ".DOC", "more"), ""},
+  };
+  for (const auto& c : cases) {
+    Result r = run(setup("n\n", c.env));
+    EXPECT_EQ(r.out, c.listed + x.announce_before + binary + x.announce_after + c.warning +
+                         x.question);
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_TRUE(read_file(binary) == before);
+  // Once cleared, there is nothing left to name.
+  run(setup("y\n", {{"HLPPATH", "sec"}}));
+  EXPECT_EQ(run(setup("n\n", {{"HLPPATH", "sec"}})).out,
+            listing("sec", "", "") + x.announce_before + binary + x.announce_after + x.question);
+}
+
 TEST_F(Setup, AnythingButYesLeavesTheFileAlone) {
   std::string before = read_file(binary);
   for (const char* answer : {"n\n", "N", "\n", "", "x", " y\n", "ja"}) {

@@ -10,6 +10,7 @@
 
 #include "output.h"
 #include "platform.h"
+#include "settings.h"
 #include "slot_patch.h"
 
 // The ids the slots are searched with, kept apart from the slots (see
@@ -75,6 +76,18 @@ void self_install(const char* program_path) {
     xprintf("%s : owned by the package manager, which may put it back; a per-user copy "
             "or the environment is the usual way\n",
             output_text(file, terminal).c_str());
+  // A variable that is not set (or set empty) clears its slot: said before
+  // the question, so that a stored value is not lost unawares.
+  const ConfigSlot* stored[3] = {&config_slots.path, &config_slots.suffix, &config_slots.pager};
+  std::string cleared;
+  int count = 0;
+  for (int i = 0; i < 3; i++) {
+    if (values[i][0] || !slot_value(stored[i])) continue;
+    cleared += std::string(count++ ? ", " : "") + names[i];
+  }
+  if (count)
+    xprintf("%s : %s will be cleared, as none is given now\n", cleared.c_str(),
+            count > 1 ? "stored values" : "stored value");
   xputs(text.question);
   flush_output();
 

@@ -14,10 +14,8 @@
 __attribute__((used)) ConfigSlots config_slots = {
     SLOT('p', 't', 'i', 'd'), SLOT('s', 'u', 'i', 'd'), SLOT('p', 'g', 'i', 'd')};
 
-namespace {
-
-// The slot's value, or null when it is unset or malformed (an offset outside
-// the slot, or no terminator inside it).
+// Null too for a malformed slot: an offset outside the slot, or no
+// terminator inside it.
 const char* slot_value(const ConfigSlot* slot) {
   slot = opaque(slot);
   unsigned char offset = slot->value_offset;
@@ -28,6 +26,8 @@ const char* slot_value(const ConfigSlot* slot) {
   if (!memchr(value, '\0', sizeof(ConfigSlot) - offset)) return nullptr;
   return value;
 }
+
+namespace {
 
 Setting resolve_setting(const char* name, const ConfigSlot* slot, const char* fallback) {
   Setting setting;
