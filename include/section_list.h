@@ -2,6 +2,9 @@
 #ifndef HVIEW_SECTION_LIST_H
 #define HVIEW_SECTION_LIST_H
 
+#include <string>
+#include <vector>
+
 /// The section directories, in the order the listing and the lookup take
 /// them; section number n is `dirs[n - 1]`. Wider than the 16-bit numbers of
 /// the command line, so that no section is ever cut short.
@@ -24,5 +27,9 @@ inline SectionRange sections_covered(const SectionList& list, int section) {
 /// of semicolons and spaces, each wildcard entry replaced by its matching
 /// directories, sorted.
 SectionList build_section_list(const char* text);
+
+/// The entries of the section path as written, split as build_section_list
+/// splits them, wildcards unexpanded.
+std::vector<std::string> section_path_entries(const char* text);
 
 #endif  // HVIEW_SECTION_LIST_H

@@ -1,4 +1,5 @@
 // The command line, the driver's failures and the program name, from outside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +134,50 @@ TEST_F(CommandLine, NameNoSectionHoldsFallsBackToAFile) {
   Result r = hview({"README"});
   EXPECT_EQ(r.out, "plain file\n");
   EXPECT_EQ(r.status, 0);
+}
+
+// Where a run stops on a user's slip, a terminal on standard error gets one
+// line more: what to try next. Standard output and the status stay the same.
+TEST(NextStep, ShownOnlyWhereStandardErrorIsATerminal) {
+  TempDir t;
+  t.write("s/A.DOC", "a\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string path, message, hint;
+  } cases[] = {
+      {{"-x"}, "s", "-x : unknown option\n", "Try 'hview --help' for the options.\n"},
+      {{"-lq", "a"}, "s", "-lq : unknown option\n", "Try 'hview --help' for the options.\n"},
+      {{"-setx"}, "s", "-setx : unknown option\n", "Try 'hview --help' for the options.\n"},
+      {{"a"}, "nowhere/* also/x?", "env HLPPATH : wrong format\n",
+       "No directory matched these entries: nowhere/*, also/x?\n"},
+      {{"a"}, ";", "env HLPPATH : wrong format\n", ""},  // no entries at all
+  };
+  for (const auto& c : cases) {
+    std::string what = c.args[0] + " " + c.path;
+    Invocation r = invocation_in(t, c.path);
+    r.args = c.args;
+    Result piped = run(r);
+    EXPECT_EQ(piped.out, c.message) << what;
+    EXPECT_EQ(piped.err, "") << what;
+    EXPECT_EQ(piped.status, 1) << what;
+
+    r.pty = true;
+    Result terminal = run(r);
+    EXPECT_EQ(terminal.out, c.message + c.hint) << what;
+    EXPECT_EQ(terminal.status, 1) << what;
+
+    // Standard output to a file, standard error on the terminal.
+    std::string file = t / "out";
+    r.in_child = [file] {
+      int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    };
+    Result split = run(r);
+    EXPECT_EQ(read_file(file), c.message) << what;
+    EXPECT_EQ(split.out, c.hint) << what;
+    EXPECT_EQ(split.status, 1) << what;
+  }
 }
 
 }  // namespace

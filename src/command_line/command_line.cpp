@@ -5,9 +5,24 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "output.h"
 #include "platform.h"
 #include "util.h"
+
+// Where a user who mistyped an option finds the right one, said where a
+// user reads it; a script gets the message alone.
+[[noreturn]] static void unknown_option(const char* arg) {
+  if (stderr_is_terminal()) {
+    std::string name = prog_name ? prog_name : "hview";
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    fatal_with_note(arg, "unknown option",
+                    "Try '" + terminal_safe(name.c_str()) + " --help' for the options.\n");
+  }
+  fatal(arg, "unknown option");
+}
 
 // The letters of a "-" argument, applied in turn. A "k" (or "o") takes the
 // next argument as its phrase, so "-kv PHRASE" is a verbose search. Returns false
@@ -41,11 +56,11 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
         options->early = EarlyJob::help;
         return false;
       case 's':
-        if (!equal_ignoring_case(p + 1, "etup")) fatal(arg, "unknown option");
+        if (!equal_ignoring_case(p + 1, "etup")) unknown_option(arg);
         options->early = EarlyJob::setup;
         return false;
       default:
-        fatal(arg, "unknown option");
+        unknown_option(arg);
     }
   }
   return true;

@@ -100,7 +100,17 @@ void hview_main(int argc, char** argv) {
   Settings settings = read_settings();
   if (options.verbose) report_setting("HLPPATH", settings.path, style.terminal);
   SectionList sections = build_section_list(settings.section_path);
-  if (sections.count < 1) fatal("env HLPPATH", "wrong format");
+  if (sections.count < 1) {
+    // Where entries there were, every one was a pattern that matched
+    // nothing: said where a user reads it.
+    std::string unmatched;
+    for (const std::string& entry : section_path_entries(settings.section_path))
+      unmatched += (unmatched.empty() ? "" : ", ") + terminal_safe(entry.c_str());
+    if (!unmatched.empty() && stderr_is_terminal())
+      fatal_with_note("env HLPPATH", "wrong format",
+                      "No directory matched these entries: " + unmatched + "\n");
+    fatal("env HLPPATH", "wrong format");
+  }
   const char* suffix = settings.suffix.value;
   if (options.verbose) report_setting("HLPSUFF", settings.suffix, style.terminal);
   if (!settings.pager.value) fatal(nullptr, "env \"HLPPAGER\" not assigned");

@@ -41,6 +41,9 @@ static int expand_wild_entry(const char* entry, NameNode** first) {
   return count;
 }
 
+// Entries are separated by runs of semicolons and spaces.
+static const char kSeparators[] = "; ";
+
 // Loops rather than strspn and its kin: a copy runs nothing else from the
 // part of the C library that holds them, whose pages it then never maps.
 static char* skip_in(char* s, const char* set) {
@@ -60,8 +63,6 @@ SectionList build_section_list(const char* text) {
   NameNode head = {nullptr, nullptr};
   NameNode* tail = &head;
   int total = 0;
-  // Entries are separated by runs of semicolons and spaces.
-  static const char kSeparators[] = "; ";
   for (char* p = skip_in(copy, kSeparators); *p; p = skip_in(p, kSeparators)) {
     char* entry = p;
     p = skip_not_in(p, kSeparators);
@@ -88,4 +89,15 @@ SectionList build_section_list(const char* text) {
   int i = 0;
   for (NameNode* node = head.next; node; node = node->next) list.dirs[i++] = node->text;
   return list;
+}
+
+std::vector<std::string> section_path_entries(const char* text) {
+  std::vector<std::string> entries;
+  std::string copy = text;
+  for (char* p = skip_in(&copy[0], kSeparators); *p; p = skip_in(p, kSeparators)) {
+    char* entry = p;
+    p = skip_not_in(p, kSeparators);
+    entries.emplace_back(entry, static_cast<size_t>(p - entry));
+  }
+  return entries;
 }
