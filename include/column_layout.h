@@ -40,4 +40,8 @@ ColumnLayout column_layout(const char* const* texts, int count, int width, bool 
 /// positive number, else the terminal's own width, else 80.
 int listing_width();
 
+/// COLUMNS when it is a positive number, else 0: off a terminal a listing is
+/// fitted to it only when it is set so, as `ls -C` does.
+int columns_variable();
+
 #endif  // HVIEW_COLUMN_LAYOUT_H

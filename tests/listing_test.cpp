@@ -235,6 +235,51 @@ TEST(Listing, LongNamesFitTheTerminal) {
   }
 }
 
+// Off a terminal a COLUMNS that is set is the width, as ls -C takes it; unset
+// or no width, the fixed layout stays.
+TEST(Listing, ColumnsSetFitsTheListingOffATerminalToo) {
+  TempDir t;
+  fill(t, "s", 14, "document-");
+  fill(t, "short", 20);
+  const std::string head = kBanner + "\n[SECTION 1: s (14)]\n";
+  const std::string fixed = head +
+                            "Document-00 document-02 document-04 document-06 "
+                            "document-08 document-10 document-12\n"
+                            "document-01 document-03 document-05 document-07 "
+                            "document-09 document-11 document-13\n";
+  const struct {
+    std::string path;
+    const char* columns;  // null: unset
+    std::string out;
+  } cases[] = {
+      {"s", "40", head +
+                      "Document-00  document-05  document-10\n"
+                      "document-01  document-06  document-11\n"
+                      "document-02  document-07  document-12\n"
+                      "document-03  document-08  document-13\n"
+                      "document-04  document-09\n"},
+      {"s", "80", head +
+                      "Document-00  document-03  document-06  document-09  document-12\n"
+                      "document-01  document-04  document-07  document-10  document-13\n"
+                      "document-02  document-05  document-08  document-11\n"},
+      {"s", nullptr, fixed},
+      {"s", "0", fixed},
+      {"s", "wide", fixed},
+      {"short", "40", kBanner + "\n[SECTION 1: short (20)]\n"
+                                "N00  n03  n06  n09  n12  n15  n18\n"
+                                "n01  n04  n07  n10  n13  n16  n19\n"
+                                "n02  n05  n08  n11  n14  n17\n"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = invocation_in(t, c.path);
+    r.args = {"-l"};
+    if (c.columns) r.env["COLUMNS"] = c.columns;
+    Result out = run(r);
+    EXPECT_EQ(out.out, c.out) << c.path << ", COLUMNS=" << (c.columns ? c.columns : "(unset)");
+    EXPECT_EQ(out.status, 0);
+  }
+}
+
 TEST(Listing, FittedColumnsAreAsWideAsTheirLongestName) {
   SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;

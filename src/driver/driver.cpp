@@ -92,7 +92,7 @@ void hview_main(int argc, char** argv) {
 
   ListingStyle style;
   style.terminal = stdout_is_terminal();
-  style.width = style.terminal ? listing_width() : 0;
+  style.width = style.terminal ? listing_width() : columns_variable();
   style.verbose = options.verbose;
 
   // The settings are reported in turn, each before what can go wrong with

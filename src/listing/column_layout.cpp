@@ -92,7 +92,7 @@ ColumnLayout column_layout(const char* const* texts, int count, int width, bool 
   return layout;
 }
 
-int listing_width() {
+int columns_variable() {
   if (const char* text = env_lookup("COLUMNS")) {
     char* end;
     errno = 0;
@@ -100,6 +100,11 @@ int listing_width() {
     if (end != text && *end == '\0' && errno == 0 && value > 0 && value <= INT_MAX)
       return static_cast<int>(value);
   }
+  return 0;
+}
+
+int listing_width() {
+  if (int value = columns_variable()) return value;
   int columns = stdout_columns();
   return columns > 0 ? columns : kDefaultWidth;
 }
