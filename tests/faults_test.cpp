@@ -62,6 +62,11 @@ TEST(DocumentFaults, WhatIsNoFileIsReportedAndTheRunGoesOn) {
       {"copy of a FIFO", {"fifo"}, false, "s/FIFO.DOC : file open error\n", "", 1},
       {"copy of a device", {"zero"}, false, "s/ZERO.DOC : file open error\n", "", 1},
       {"pager", {"fifo"}, true, "s/FIFO.DOC : file open error\n", "", 1},
+      {"pager at a phrase", {"+/needle", "fifo"}, true, "s/FIFO.DOC : file open error\n", "", 1},
+      {"pager at each hit", {"-o", "needle"}, true,
+       "s/FIFO.DOC : file open error\ns/ZERO.DOC : file open error\na needle\n", "", 0},
+      {"every section's document", {"-a", "fifo"}, false, "s/FIFO.DOC : file open error\n", "",
+       1},
   };
   for (const auto& c : cases) {
     Invocation r = invocation_in(t, "s");
