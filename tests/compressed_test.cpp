@@ -366,18 +366,28 @@ TEST(Compressed, ZstdFrameThatNeedsADictionary) {
                         t.path + "/dict' && echo 'hello there' | zstd -q -D '" + t.path +
                         "/dict' -c > '" + t.path + "/with.zst'";
   ASSERT_EQ(std::system(("(" + command + ") 2>/dev/null").c_str()), 0) << command;
+  std::string text = compress(t, zstd, "some text\n");
+  const std::string empty_skippable("\x50\x2a\x4d\x18\0\0\0\0", 8);
   const struct {
     const char* what;
     std::string content;
+    std::string before;  // the text decoded before the error
   } cases[] = {
       // A header that names dictionary 0x4D, then an empty block.
-      {"header and an empty block", std::string("\x28\xb5\x2f\xfd\x51\x2a\x4d\x18\0\0\0\0", 12)},
-      {"a whole frame", read_file(t / "with.zst")},
+      {"header and an empty block",
+       std::string("\x28\xb5\x2f\xfd\x51\x2a\x4d\x18\0\0\0\0", 12), ""},
+      {"a whole frame", read_file(t / "with.zst"), ""},
+      // A skippable frame of no bytes ends with its header; what follows is
+      // a frame like any other, checked as the first one is.
+      {"after an empty skippable frame", text + empty_skippable + read_file(t / "with.zst"),
+       "some text\n"},
+      {"an old version's frame after an empty skippable frame",
+       text + empty_skippable + std::string("\x25\xb5\x2f\xfd\0\0\0\0", 8), "some text\n"},
   };
   for (const auto& c : cases) {
     t.write("s/T.DOC.zst", c.content);
     Result copy = run(in_sections(t, "s", {"t"}));
-    EXPECT_EQ(copy.out, "s/T.DOC.zst : file read error\n") << c.what;
+    EXPECT_EQ(copy.out, c.before + "s/T.DOC.zst : file read error\n") << c.what;
     EXPECT_EQ(copy.status, 1) << c.what;
     Result search = run(in_sections(t, "s", {"-k", "hello"}));
     EXPECT_EQ(search.out.find("hello there"), std::string::npos) << c.what;

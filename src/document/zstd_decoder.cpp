@@ -125,6 +125,8 @@ static bool gather_header(ZstdState* z, const unsigned char** input, size_t* inp
     return false;
   }
   z->header_held = 0;
+  // A skippable frame of no bytes ends with its header.
+  z->in_frame = ret != 0;
   return true;
 }
 
@@ -143,6 +145,7 @@ static long zstd_decode(void* state, const unsigned char** input, size_t* input_
         if (z->failed) break;
         continue;
       }
+      if (!z->in_frame) continue;  // the next bytes begin a frame again
       z->at_frame_start = false;
     }
     ZSTD_inBuffer i = {*input, *input_size, 0};
