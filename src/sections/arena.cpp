@@ -13,14 +13,14 @@ static const long kBlockSize = 2048;
 // Rounding to the pointer's alignment keeps nodes and arrays aligned.
 static const size_t kUnit = alignof(void*);
 
-// Every block the arena took, each linked to the one taken before it through
-// a header in front of it, so that arena_release can give them all back. The
-// header keeps malloc's own alignment for what follows it.
+// Every block the thread's arena took, each linked to the one taken before
+// it through a header in front of it, so that arena_release can give them
+// all back. The header keeps malloc's own alignment for what follows it.
 union BlockHeader {
   BlockHeader* previous;
   max_align_t align;
 };
-static BlockHeader* last_block;
+static thread_local BlockHeader* last_block;
 
 static char* new_block(size_t size) {
   BlockHeader* block = static_cast<BlockHeader*>(malloc(sizeof(BlockHeader) + size));
