@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A job that ends the parsing leaves the rest of the line unread.
     if (o.early != EarlyJob::none) return 0;
     if (o.section < 0) abort();
-    if (!o.list && !o.name && !o.bare && !o.phrase) abort();
+    // Every run has a job: a listing, a document, or one with an output of
+    // its own (-b, -k or -o, -d), as parse_args lets it go without a name.
+    if (!o.list && !o.name && !o.bare && !o.phrase && !o.describe) abort();
     if (o.phrase && !*o.phrase) abort();
     if (o.line <= 0) abort();
   } catch (const Ended&) {
