@@ -67,6 +67,9 @@ TEST(DocumentFaults, WhatIsNoFileIsReportedAndTheRunGoesOn) {
        "s/FIFO.DOC : file open error\ns/ZERO.DOC : file open error\na needle\n", "", 0},
       {"every section's document", {"-a", "fifo"}, false, "s/FIFO.DOC : file open error\n", "",
        1},
+      {"descriptions", {"-bd"}, false,
+       "a\ts/A.DOC\ta needle\nfifo\ts/FIFO.DOC\t\nzero\ts/ZERO.DOC\t\n",
+       "s/FIFO.DOC : file open error\ns/ZERO.DOC : file open error\n", 0},
   };
   for (const auto& c : cases) {
     Invocation r = invocation_in(t, "s");
