@@ -20,15 +20,7 @@ program=$(command -v "$shell" 2>/dev/null) || skip "$shell not on PATH"
 case $program in
   /usr/local/*) skip "$shell is under /usr/local, which the check mounts over" ;;
 esac
-work=$(mktemp -d)
-manifest=$build/install_manifest.txt
-# The user's own install record survives this install.
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
-restore() {
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
+. "$(dirname "$0")/install_scratch.sh"
 DESTDIR=$work/dest cmake --install "$build" --prefix "$prefix" >/dev/null
 mkdir "$work/home"
 

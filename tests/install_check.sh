@@ -6,15 +6,7 @@
 set -eu
 build=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-manifest=$build/install_manifest.txt
-# The user's own install record survives these installs.
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
-restore() {
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
+. "$(dirname "$0")/install_scratch.sh"
 fail() { echo "install_check: $*" >&2; exit 1; }
 # hview as a new user runs it: no setting in the environment.
 bare() { env -i PATH=/usr/bin:/bin "$@"; }

@@ -9,15 +9,7 @@ if ! command -v "$tool" >/dev/null 2>&1; then
   echo "manual_page_check: $tool not on PATH: the manual page is not rendered with it"
   exit 77
 fi
-work=$(mktemp -d)
-manifest=$build/install_manifest.txt
-# The user's own install record survives this install.
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
-restore() {
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
+. "$(dirname "$0")/install_scratch.sh"
 DESTDIR=$work/dest cmake --install "$build" --prefix /opt/hview >/dev/null
 page=$work/dest/opt/hview/share/man/man1/hview.1
 case $tool in
