@@ -41,10 +41,10 @@ TEST(Xmalloc, ServesFromBlocksOf2048) {
   EXPECT_EQ(arena_left, 1000);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HVIEW_OWN_MALLOC 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HVIEW_OWN_MALLOC 0
 #endif
 #endif
