@@ -139,6 +139,7 @@ TEST_F(CommandLine, NameNoSectionHoldsFallsBackToAFile) {
 // Where a run stops on a user's slip, a terminal on standard error gets one
 // line more: what to try next. Standard output and the status stay the same.
 TEST(NextStep, ShownOnlyWhereStandardErrorIsATerminal) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
   TempDir t;
   t.write("s/A.DOC", "a\n");
   const struct {
