@@ -31,6 +31,16 @@ void batch_write(BatchOutput* out, const std::string& text);
 void run_in_order(size_t batches, size_t threads,
                   const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 
+/// The threads a run of the pool takes: one a processor, at most 16.
+size_t pool_threads();
+
+/// run_in_order on pool_threads() threads over `count` items, `one` run for
+/// each, in batches small enough that every thread gets several but of at
+/// most `most` items, so that a cheap item does not pass the turn on more
+/// often than it works.
+void run_items_in_order(size_t count, size_t most,
+                        const std::function<void(size_t item, BatchOutput* out)>& one);
+
 /// As run_in_order, for batches that become known as the run goes. A thread
 /// that finds few batches waiting calls `more`, which makes more known: it
 /// sets `*known` to the count of batches known so far (batches 0 to

@@ -17,7 +17,6 @@
 namespace {
 
 const size_t kBlock = 64 << 10;
-const int kMaxThreads = 16;
 
 long count_newlines(const char* p, size_t length) {
   return static_cast<long>(std::count(p, p + length, '\n'));
@@ -88,20 +87,14 @@ std::vector<DocumentHit> documents_holding(const SectionList& sections, int sect
   bool err_tty = stderr_is_terminal();
   size_t count = documents.size();
   std::vector<long> lines(count, 0);
-  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
-  size_t batch_size = std::max<size_t>(1, std::min<size_t>(32, count / (threads * 8)));
-  size_t batches = (count + batch_size - 1) / batch_size;
   flush_output();  // the verbose reports come first
-  // Each batch writes its own documents' lines and nothing else, so the
+  // Each item writes its own document's line and nothing else, so the
   // threads share no element; a message goes out in the listing's order.
-  run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {
-    size_t last = std::min((batch + 1) * batch_size, count);
-    for (size_t i = batch * batch_size; i < last; i++) {
-      const char* error = nullptr;
-      lines[i] = first_hit_line(documents[i].path.c_str(), folded, &error);
-      if (lines[i] < 0)
-        out->errors += output_text(documents[i].path.c_str(), err_tty) + " : " + error + "\n";
-    }
+  run_items_in_order(count, 32, [&](size_t i, BatchOutput* out) {
+    const char* error = nullptr;
+    lines[i] = first_hit_line(documents[i].path.c_str(), folded, &error);
+    if (lines[i] < 0)
+      out->errors += output_text(documents[i].path.c_str(), err_tty) + " : " + error + "\n";
   });
   std::vector<DocumentHit> hits;
   for (size_t i = 0; i < count; i++)

@@ -19,7 +19,6 @@
 namespace {
 
 const size_t kBlock = 16 << 10;  // a description is nearly always in the first read
-const int kMaxThreads = 16;
 const size_t kNameColumn = 24;   // the widest the names' column grows
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -130,21 +129,12 @@ struct Item {
   const ListedDocument* document;  // null for the header
 };
 
-size_t thread_count() { return static_cast<size_t>(std::min(processor_count(), kMaxThreads)); }
-
 void run_items(size_t count, const std::function<void(size_t, BatchOutput*)>& one) {
-  size_t threads = thread_count();
-  // Batches small enough that every thread gets several, but of up to 256
-  // items: a description takes a few microseconds, so that smaller batches
-  // would pass the turn more often than they work, and a thread held up on
-  // a busy machine would stop the others at the writer's window sooner.
-  size_t batch_size = std::max<size_t>(1, std::min<size_t>(256, count / (threads * 8)));
-  size_t batches = (count + batch_size - 1) / batch_size;
   flush_output();  // the verbose reports come first
-  run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {
-    size_t last = std::min(batch * batch_size + batch_size, count);
-    for (size_t i = batch * batch_size; i < last; i++) one(i, out);
-  });
+  // Batches of up to 256 items: a description takes a few microseconds, and
+  // a thread held up on a busy machine would stop the others at the
+  // writer's window sooner with smaller ones.
+  run_items_in_order(count, 256, one);
 }
 
 // Without a phrase every document is listed, so that its line can be
@@ -275,7 +265,7 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
   // one directory after another before the first document is read.
   SectionRange range = sections_covered(sections, section);
   std::vector<ListedSection> listed(static_cast<size_t>(range.last - range.first + 1));
-  run_in_order(listed.size(), thread_count(), [&](size_t i, size_t, BatchOutput*) {
+  run_in_order(listed.size(), pool_threads(), [&](size_t i, size_t, BatchOutput*) {
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });

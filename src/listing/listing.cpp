@@ -252,6 +252,17 @@ void note_nothing_listed(const SectionList& sections, SectionRange range, const 
 // encodes it: terminal_safe's own rule.
 bool has_control_byte(const std::string& text) { return holds_control(text.data(), text.size()); }
 
+// A section's entries as documents with their paths; with `bare` those that
+// hold a control are left out.
+void add_documents(const char* directory, const std::vector<SectionEntry>& entries, bool bare,
+                   std::vector<ListedDocument>* documents) {
+  for (const SectionEntry& e : entries) {
+    std::string path = std::string(directory) + path_separator + e.file;
+    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
+    documents->push_back({e.text, std::move(path)});
+  }
+}
+
 }  // namespace
 
 void list_entries(NameNode* first, int count, const ListingStyle& style) {
@@ -284,11 +295,7 @@ std::vector<ListedDocument> listed_documents(const SectionList& sections, int se
   SectionRange range = sections_covered(sections, section);
   for (int i = range.first; i <= range.last; i++) {
     const char* directory = sections.dirs[i - 1];
-    for (const SectionEntry& e : section_entries(directory, pattern, suffix_length)) {
-      std::string path = std::string(directory) + path_separator + e.file;
-      if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
-      documents.push_back({e.text, std::move(path)});
-    }
+    add_documents(directory, section_entries(directory, pattern, suffix_length), bare, &documents);
   }
   return documents;
 }
@@ -315,11 +322,7 @@ ListedSection listed_section(const SectionList& sections, int number, const char
   std::vector<SectionEntry> entries =
       section_entries(s.directory, pattern, suffix_length, &s.yielded, memory.get());
   s.documents.reserve(entries.size());
-  for (const SectionEntry& e : entries) {
-    std::string path = std::string(s.directory) + path_separator + e.file;
-    if (bare && (has_control_byte(e.text) || has_control_byte(path))) continue;
-    s.documents.push_back({e.text, std::move(path)});
-  }
+  add_documents(s.directory, entries, bare, &s.documents);
   return s;
 }
 

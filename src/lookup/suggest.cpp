@@ -17,7 +17,6 @@
 
 namespace {
 
-const int kMaxThreads = 16;
 const size_t kLongestName = 255;  // a longer name is close to nothing
 
 // A text as the distance sees it: folded letters, one symbol a character
@@ -152,8 +151,7 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   size_t suffix_length = strlen(suffix);
   NameSymbols symbols = name_symbols(name, utf8);
 
-  size_t threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
-  run_in_order(count, threads, [&](size_t batch, size_t, BatchOutput*) {
+  run_in_order(count, pool_threads(), [&](size_t batch, size_t, BatchOutput*) {
     int number = range.first + static_cast<int>(batch);
     const char* directory = sections.dirs[number - 1];
     DirSearch search;

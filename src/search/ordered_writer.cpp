@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output.h"
+#include "platform.h"
 
 // The batches known and handed out, the output of those that ended before
 // their turn, and whose turn it is. Threads meet here once a batch rather
@@ -186,4 +187,20 @@ void run_in_order(size_t batches, size_t threads,
         return true;
       },
       work);
+}
+
+size_t pool_threads() {
+  const int kMostThreads = 16;
+  return static_cast<size_t>(std::min(processor_count(), kMostThreads));
+}
+
+void run_items_in_order(size_t count, size_t most,
+                        const std::function<void(size_t item, BatchOutput* out)>& one) {
+  size_t threads = pool_threads();
+  size_t batch_size = std::max<size_t>(1, std::min(most, count / (threads * 8)));
+  size_t batches = (count + batch_size - 1) / batch_size;
+  run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {
+    size_t last = std::min(batch * batch_size + batch_size, count);
+    for (size_t i = batch * batch_size; i < last; i++) one(i, out);
+  });
 }

@@ -26,7 +26,6 @@ const size_t kBlock = 256 << 10;      // the most one read asks for
 const size_t kFirstBuffer = 16 << 10;  // what a thread's buffer starts with
 const size_t kLongLine = 1 << 20;     // a line is held whole up to this length
 const size_t kBuffer = kLongLine + kBlock;
-const int kMaxThreads = 16;
 const size_t kMostInBatch = 32;  // documents
 
 using Job = ListedDocument;
@@ -391,7 +390,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   // A phrase is looked for within a line, so one that holds a line end is
   // in none.
   if (search.phrase.folded.find('\n') != std::string::npos) return false;
-  search.threads = static_cast<size_t>(std::min(processor_count(), kMaxThreads));
+  search.threads = pool_threads();
   flush_output();  // the verbose reports come first
 
   // The directory passes go on as the search does: a thread that finds few
