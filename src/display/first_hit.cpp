@@ -12,7 +12,7 @@
 #include "document.h"
 #include "ordered_writer.h"
 #include "output.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace {
 

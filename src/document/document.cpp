@@ -3,7 +3,7 @@
 #include "document.h"
 
 #include "decompress.h"
-#include "platform.h"
+#include "files.h"
 
 namespace {
 
