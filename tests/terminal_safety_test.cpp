@@ -3,7 +3,6 @@
 // leaves the terminal as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
