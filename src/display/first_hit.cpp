@@ -13,6 +13,7 @@
 #include "ordered_writer.h"
 #include "output.h"
 #include "platform.h"
+#include "section_documents.h"
 
 namespace {
 

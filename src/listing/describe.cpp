@@ -15,6 +15,7 @@
 #include "output.h"
 #include "phrase.h"
 #include "platform.h"
+#include "section_documents.h"
 
 namespace {
 

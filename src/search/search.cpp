@@ -19,6 +19,7 @@
 #include "output.h"
 #include "phrase.h"
 #include "platform.h"
+#include "section_documents.h"
 
 namespace {
 
