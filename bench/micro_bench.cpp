@@ -2,6 +2,7 @@
 // section.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "document_names.h"
 #include "listing.h"
 #include "output.h"
+#include "section_documents.h"
 #include "wildmatch.h"
 
 namespace {
@@ -51,15 +53,15 @@ void BM_SortAndColumns(benchmark::State& state) {
   style.suffix_length = 4;
   for (auto _ : state) {
     state.PauseTiming();
-    NameNode head = {nullptr, nullptr};
-    NameNode* last = &head;
+    std::vector<SectionDocument> documents;
     for (const std::string& f : files) {
       size_t kept = f.size() - style.suffix_length;
-      last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), f.c_str(), kept));
-      last = last->next;
+      char* text = static_cast<char*>(xmalloc(kept + 1 + f.size() + 1));
+      memcpy(lower_copy(text, f.c_str(), kept) + kept + 1, f.c_str(), f.size() + 1);
+      documents.push_back({text});
     }
     state.ResumeTiming();
-    list_entries(head.next, n, style);
+    list_entries(&documents, style);
     flush_output();
   }
   dup2(saved, 1);

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -99,6 +102,112 @@ TEST(Lookup, NameOfNoDocument) {
     EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.status, c.status);
   });
+}
+
+// Whether the build under test reads gzip; the Windows build's tests are
+// not told, and skip the cases that need it.
+bool gzip_built() {
+#ifdef HVIEW_FORMATS
+  return std::string(" " HVIEW_FORMATS " ").find(" gzip ") != std::string::npos;
+#else
+  return false;
+#endif
+}
+
+// Each document holds its own path, so that what a run copies names the file
+// it opened.
+struct OpenedAndListed : ::testing::Test {
+  TempDir t;
+  bool gzip = false;  // whether compressed documents could be made
+  void SetUp() override {
+    for (const char* path :
+         {"s1/ls.DOC", "s1/LS.DOC", "s1/lsa.DOC", "s1/.lsb.DOC", "s1/.xyz.DOC", "s1/xyz.DOC",
+          "s1/Apple.DOC", "s2/ls.DOC", "s2/pre-fix.DOC", "s2/prefix.DOC", "s2/Mixed.DOC"})
+      t.write(path, path);
+    std::string tool = find_on_path("gzip");
+    gzip = !tool.empty() && gzip_built();
+    if (!gzip) return;
+    // A compressed copy beside its document; one document compressed under
+    // two names that differ in case; one stored compressed alone.
+    for (const char* path :
+         {"s1/apple.DOC.gz", "s2/Zed.DOC.gz", "s2/zed.DOC.gz", "s2/only.DOC.gz"}) {
+      std::string in = t.write("in.txt", path);
+      std::string command = tool + " -c -n < '" + in + "' > '" + (t / path) + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+  }
+  Result hview(std::vector<std::string> args) {
+    Invocation r = invocation_in(t, "s1;s2");
+    r.args = std::move(args);
+    return run(r);
+  }
+};
+
+TEST_F(OpenedAndListed, TheDocumentANameOpensIsTheFirstTheNamesListingShows) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  const struct {
+    std::vector<std::string> name;  // with a section number before it, if any
+    std::string path;               // the document both give
+    bool compressed;                // the case needs compressed documents
+  } cases[] = {
+      {{"ls"}, "s1/LS.DOC", false},  // exact, of two that differ in case
+      {{"LS"}, "s1/LS.DOC", false},
+      {{"l"}, "s1/LS.DOC", false},  // a prefix
+      {{"lsa"}, "s1/lsa.DOC", false},
+      {{"l?a"}, "s1/lsa.DOC", false},
+      {{"2", "ls"}, "s2/ls.DOC", false},   // one section only
+      {{"pre"}, "s2/pre-fix.DOC", false},  // the first section that has one
+      {{"mix"}, "s2/Mixed.DOC", false},
+      {{".x"}, "s1/.xyz.DOC", false},  // a dot name, asked for
+      {{".l"}, "s1/.lsb.DOC", false},
+      {{"*xyz"}, "s1/xyz.DOC", false},  // a dot name, not asked for
+      {{"x"}, "s1/xyz.DOC", false},
+      {{"apple"}, "s1/Apple.DOC", true},  // the document, not its compressed copy
+      {{"zed"}, "s2/Zed.DOC.gz", true},   // of two compressed names, the first
+      {{"z"}, "s2/Zed.DOC.gz", true},
+      {{"only"}, "s2/only.DOC.gz", true},
+      {{"2", "o"}, "s2/only.DOC.gz", true},
+  };
+  for (const auto& c : cases) {
+    std::string what = c.name.back() + (c.name.size() > 1 ? " in " + c.name[0] : "");
+    if (c.compressed && !gzip) {
+      std::cout << "[  SKIPPED ] " << what << ": gzip not on PATH or not built\n";
+      continue;
+    }
+    Result opened = hview(c.name);
+    EXPECT_EQ(opened.out, c.path) << what;
+    EXPECT_EQ(opened.status, 0) << what;
+    std::vector<std::string> bare = {"-b"};
+    bare.insert(bare.end(), c.name.begin(), c.name.end());
+    Result listed = hview(bare);
+    size_t tab = listed.out.find('\t');
+    ASSERT_NE(tab, std::string::npos) << what << ": " << listed.out;
+    EXPECT_EQ(listed.out.substr(tab + 1, listed.out.find('\n') - tab - 1), c.path) << what;
+  }
+}
+
+TEST_F(OpenedAndListed, DotNamesShownOnlyWhenTheNameBeginsWithADot) {
+  SKIP_ON_WINDOWS("wine marks a name that begins with \".\" hidden");
+  const struct {
+    std::vector<std::string> args;
+    bool shown;  // whether s1/.xyz.DOC is in the output
+  } cases[] = {
+      {{".x"}, true},         {{"-l", ".x"}, true},
+      {{"-b", ".x"}, true},   {{"-k", "xyz", ".x"}, true},
+      {{"-d", ".x"}, true},   {{"x"}, false},
+      {{"*xyz"}, false},      {{"-l"}, false},
+      {{"-b"}, false},        {{"-b", "*x"}, false},
+      {{"-k", "xyz"}, false}, {{"-d"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += " " + a;
+    Result r = hview(c.args);
+    EXPECT_EQ(r.status, 0) << what;
+    // The listing shows the entry text, the others the path or the contents.
+    std::string mark = c.args[0] == "-l" || c.args[0] == "-d" ? ".xyz" : "s1/.xyz.DOC";
+    EXPECT_EQ(r.out.find(mark) != std::string::npos, c.shown) << what << ": " << r.out;
+  }
 }
 
 }  // namespace

@@ -155,6 +155,37 @@ TEST_F(TerminalSafety, NamesListingLeavesOutC1Controls) {
   });
 }
 
+// A description's C1 control, as the locale encodes it, reaches a terminal as
+// "?" under -d and as blanks, which keep -bd's fields apart, under -bd; the
+// other encoding's bytes are no control there and stay as they are.
+TEST(TerminalSafeDescriptions, C1ControlsAsTheLocaleEncodesThem) {
+  TempDir t;
+  t.write("d/one.DOC", "Eight-bit \x9b" "2J CSI\n");
+  t.write("d/two.DOC", "Unicode \xc2\x9b" "2J CSI\n");
+  const struct {
+    const char* locale;
+    const char* option;
+    std::string one, two;  // the descriptions as the terminal shows them
+  } cases[] = {
+      {"C", "-d", "Eight-bit ?2J CSI", "Unicode \xc2?2J CSI"},
+      {"C", "-bd", "Eight-bit  2J CSI", "Unicode \xc2 2J CSI"},
+      {"C.UTF-8", "-d", "Eight-bit \x9b" "2J CSI", "Unicode ??2J CSI"},
+      {"C.UTF-8", "-bd", "Eight-bit \x9b" "2J CSI", "Unicode   2J CSI"},
+  };
+  for (const auto& c : cases) {
+    Invocation r = invocation_in(t, "d");
+    r.args = {c.option};
+    r.env["LC_ALL"] = c.locale;
+    r.pty = true;
+    Result out = run(r);
+    std::string what = std::string(c.locale) + " " + c.option + ": " + out.out;
+    EXPECT_NE(out.out.find(c.one + "\n"), std::string::npos) << what;
+    EXPECT_NE(out.out.find(c.two + "\n"), std::string::npos) << what;
+    std::string c1 = std::string(c.locale) == "C" ? "\x9b" : "\xc2\x9b";
+    EXPECT_EQ(out.out.find(c1), std::string::npos) << what;
+  }
+}
+
 TEST(TerminalRestored, OnEverySignalDuringTheVerbosePause) {
   TempDir t;
   t.write("s/DOC.DOC");

@@ -12,6 +12,7 @@
 #include "document.h"
 #include "ordered_writer.h"
 #include "output.h"
+#include "section_documents.h"
 #include "terminal.h"
 
 namespace {

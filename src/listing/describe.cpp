@@ -14,6 +14,7 @@
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
+#include "section_documents.h"
 #include "terminal.h"
 
 namespace {
@@ -88,19 +89,12 @@ std::string described_line(const Describe& d, const ListedDocument& doc,
 }
 
 // "NAME TAB PATH TAB DESCRIPTION": a tab or control byte of the description
-// would break the fields or the line, so each is a blank.
-std::string bare_line(const Describe& d, const ListedDocument& doc, std::string description) {
-  bool utf8 = d.style->utf8;
-  for (size_t i = 0; i < description.size(); i++) {
-    unsigned char c = static_cast<unsigned char>(description[i]);
-    if (c < 0x20 || c == 0x7F) description[i] = ' ';
-    if (utf8 && c == 0xC2 && i + 1 < description.size() &&
-        static_cast<unsigned char>(description[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(description[i + 1]) <= 0x9F) {
-      description[i] = description[i + 1] = ' ';
-    }
-  }
-  return std::string(doc.text) + "\t" + doc.path + "\t" + description + "\n";
+// would break the fields or the line, so each is a blank; the name and the
+// path hold none, since the names listing leaves such documents out.
+std::string bare_line(const Describe& d, const ListedDocument& doc,
+                      const std::string& description) {
+  return std::string(doc.text) + "\t" + doc.path + "\t" +
+         terminal_safe_for(description.data(), description.size(), d.style->utf8, ' ') + "\n";
 }
 
 std::string line_for(const Describe& d, const ListedDocument& doc, const std::string& description) {

@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "document_names.h"
-#include "files.h"
 #include "name_list.h"
 #include "ordered_writer.h"
 #include "output.h"
+#include "section_documents.h"
 #include "util.h"
 
 namespace {
@@ -147,26 +146,17 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   size_t count = static_cast<size_t>(range.last - range.first + 1);
   std::vector<std::vector<Candidate>> found(count);
   std::string pattern = std::string("*") + suffix;
-  std::string search_pattern = document_search_pattern(pattern.c_str());
   size_t suffix_length = strlen(suffix);
   NameSymbols symbols = name_symbols(name, utf8);
 
   run_in_order(count, pool_threads(), [&](size_t batch, size_t, BatchOutput*) {
     int number = range.first + static_cast<int>(batch);
-    const char* directory = sections.dirs[number - 1];
-    DirSearch search;
-    const char* file;
-    if (!dir_first(&search, std::string(directory) + path_separator + search_pattern,
-                   kSearchFiles, &file))
-      return;
-    do {
-      size_t kept;
-      if (file[0] == '.' || document_name_form(pattern.c_str(), file, &kept) == NameForm::none)
-        continue;
-      size_t length = entry_length(kept, suffix_length);
-      int rank = closeness(symbols, file, length, utf8);
-      if (rank >= 0) found[batch].push_back({rank, number, entry_text(file, kept, suffix_length)});
-    } while (dir_next(&search, &file));
+    SectionDocuments s = section_documents(sections.dirs[number - 1], pattern.c_str(),
+                                           suffix_length, NamesIn::pass, FileNames::dropped);
+    for (const SectionDocument& d : s.documents) {
+      int rank = closeness(symbols, d.text, strlen(d.text), utf8);
+      if (rank >= 0) found[batch].push_back({rank, number, d.text});
+    }
   });
 
   std::vector<Candidate> all;

@@ -62,7 +62,7 @@ int control_length(const unsigned char* p, bool utf8) {
 }
 
 // As output_text, but into the buffer and allocating nothing.
-void put_text(const char* text, bool terminal) {
+void put_shown(const char* text, bool terminal) {
   if (!terminal) {
     put(text, strlen(text));
     return;
@@ -76,9 +76,9 @@ void put_text(const char* text, bool terminal) {
 }
 
 void put_message(bool terminal, const char* who, const char* message) {
-  put_text(who, terminal);
+  put_shown(who, terminal);
   put(" : ", 3);
-  put_text(message, terminal);
+  put_shown(message, terminal);
   put_char('\n');
   drain();
 }
@@ -171,11 +171,11 @@ void put_error(const std::string& text) {
   write_all(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string terminal_safe_for(const char* text, size_t length, bool utf8) {
+std::string terminal_safe_for(const char* text, size_t length, bool utf8, char replacement) {
   std::string shown(text, length);
   for (size_t i = 0; i < shown.size();) {
     int n = control_length(reinterpret_cast<const unsigned char*>(shown.c_str()) + i, utf8);
-    for (int k = 0; k < n; k++) shown[i + k] = '?';
+    for (int k = 0; k < n; k++) shown[i + k] = replacement;
     i += n ? n : 1;
   }
   return shown;

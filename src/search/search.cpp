@@ -18,6 +18,7 @@
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
+#include "section_documents.h"
 #include "terminal.h"
 
 namespace {

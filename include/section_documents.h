@@ -1,0 +1,94 @@
+// A section's documents: the one directory pass that finds them, their entry
+// texts, which names are hidden, which of a document's files stands for it,
+// and the listing's order. The listing, the lookup, the suggestions, the
+// descriptions and the search all take their documents from here.
+#ifndef HVIEW_SECTION_DOCUMENTS_H
+#define HVIEW_SECTION_DOCUMENTS_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "section_list.h"
+
+/// One document of a section: its entry text (the suffix off, lower case,
+/// before the listing marks any index letter), kept in front of the name of
+/// the file it is read from, so that a large section's listing holds one
+/// pointer a document.
+struct SectionDocument {
+  char* text;
+};
+/// The name of the file that `document` is read from, in its section's
+/// directory; empty where the pass dropped the file names.
+const char* document_file(const SectionDocument& document);
+
+/// Where a pass keeps its texts and file names: in the arena, for the rest
+/// of the run, or in memory that goes with the pass's `names`.
+enum class NamesIn { arena, pass };
+/// Whether a pass keeps the documents' file names; a listing that shows the
+/// texts alone drops them.
+enum class FileNames { kept, dropped };
+
+/// The documents of one directory that match `pattern`, in no set order.
+struct SectionDocuments {
+  std::vector<SectionDocument> documents;
+  bool yielded = false;  ///< the search found a document's name, hidden ones included
+  /// What holds the texts and file names under NamesIn::pass, given back
+  /// with the last copy of it; null under NamesIn::arena.
+  std::shared_ptr<void> names;
+};
+
+/// One directory pass over `directory` for the documents whose file names
+/// match `pattern`, as they stand or compressed. A name that begins with "."
+/// is hidden, as the shell has it, unless `pattern` begins with one too. A
+/// document stored as it stands is read from that file; one stored only
+/// compressed, in several formats, from the file whose name sorts first: no
+/// entry text is given twice for that reason (names that differ in letter
+/// case are several documents).
+SectionDocuments section_documents(const char* directory, const char* pattern,
+                                   size_t suffix_length, NamesIn where,
+                                   FileNames files = FileNames::kept);
+
+/// The listing's order: by entry text, equal texts by file name, so that it
+/// never rests on the order in which a directory yields its names.
+bool listed_before(const SectionDocument& a, const SectionDocument& b);
+/// Puts `documents` in the listing's order.
+void sort_listed(std::vector<SectionDocument>* documents);
+
+/// A document as the listing shows it: its entry text and its file's path.
+struct ListedDocument {
+  const char* text;
+  std::string path;
+};
+/// The documents of one section (section > 0) or all, in the listing's
+/// order, their texts in the arena. With `bare` a document whose text or
+/// path holds a control (any that terminal_safe would replace, C1 as the
+/// locale encodes it) is left out: it could fake a line of its own or send a
+/// terminal a command, and no one types it.
+std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
+                                             const char* pattern, size_t suffix_length,
+                                             bool bare);
+
+/// The documents of one section, as the listing finds them.
+struct ListedSection {
+  int number = 0;
+  const char* directory = nullptr;
+  bool yielded = false;  ///< the directory search found a name, hidden ones included
+  std::vector<ListedDocument> documents;
+  /// What holds the documents' texts, given back with the section (and
+  /// with any copy of it): a section's texts live as long as it does.
+  std::shared_ptr<void> names;
+};
+/// Section `number` (1 for the first) with its documents, in the listing's
+/// order, `bare` as for listed_documents; several threads may list sections
+/// at once.
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare);
+/// The sections that listed_documents goes through, each with its
+/// documents, in the listing's order.
+std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
+                                           const char* pattern, size_t suffix_length,
+                                           bool bare);
+
+#endif  // HVIEW_SECTION_DOCUMENTS_H

@@ -1,0 +1,189 @@
+// A section's documents, found in one directory pass and put in the
+// listing's order.
+#include "section_documents.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "arena.h"
+#include "document_names.h"
+#include "name_list.h"
+#include "output.h"
+#include "files.h"
+
+namespace {
+
+// Memory for the names of one directory pass, given back with the pass: the
+// search goes through many sections and keeps none of them.
+class PassMemory {
+ public:
+  void* get(size_t size) {
+    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (size > left_) {
+      size_t block = std::max(size, kBlock);
+      blocks_.emplace_back(new char[block]);
+      next_ = blocks_.back().get();
+      left_ = block;
+    }
+    char* p = next_;
+    next_ += size;
+    left_ -= size;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kBlock = 16 << 10;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+char* take(PassMemory* memory, size_t size) {
+  return static_cast<char*>(memory ? memory->get(size) : xmalloc(size));
+}
+
+// What a pass keeps of each document, and where.
+struct PassKeeps {
+  PassMemory* memory;
+  size_t suffix_length;
+  bool files;
+};
+
+// The document read from `file`, whose first `kept` bytes name it: its text,
+// and behind it the file's name if the pass keeps it.
+SectionDocument document_of(const PassKeeps& keeps, const char* file, size_t kept) {
+  size_t length = entry_length(kept, keeps.suffix_length);
+  size_t file_size = keeps.files ? strlen(file) + 1 : 1;
+  char* text = take(keeps.memory, length + 1 + file_size);
+  lower_copy(text, file, length);
+  memcpy(text + length + 1, keeps.files ? file : "", file_size);
+  return {text};
+}
+
+// A file in compressed form: its name, and the length of the name without
+// the compression extension.
+using CompressedFile = std::pair<std::string, size_t>;
+
+// Adds the documents stored only compressed: of the files that give one entry
+// text, the one whose name sorts first.
+void add_compressed(std::vector<CompressedFile>* compressed, const PassKeeps& keeps,
+                    std::vector<SectionDocument>* documents) {
+  std::sort(compressed->begin(), compressed->end(), [](const auto& a, const auto& b) {
+    return compare_names(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  std::unordered_set<std::string> texts;
+  for (const SectionDocument& d : *documents) texts.insert(d.text);
+  for (const auto& [file, kept] : *compressed) {
+    if (!texts.insert(entry_text(file.c_str(), kept, keeps.suffix_length)).second) continue;
+    documents->push_back(document_of(keeps, file.c_str(), kept));
+  }
+}
+
+// Whatever a terminal would take as a control, C1 included as the locale
+// encodes it: terminal_safe's own rule.
+bool has_control(const std::string& text) { return holds_control(text.data(), text.size()); }
+
+// `section`'s documents as the listing shows them, with their paths; with
+// `bare` those that hold a control are left out.
+std::vector<ListedDocument> listed(const char* directory, SectionDocuments* section, bool bare) {
+  sort_listed(&section->documents);
+  std::vector<ListedDocument> documents;
+  documents.reserve(section->documents.size());
+  for (const SectionDocument& d : section->documents) {
+    std::string path = std::string(directory) + path_separator + document_file(d);
+    if (bare && (has_control(d.text) || has_control(path))) continue;
+    documents.push_back({d.text, std::move(path)});
+  }
+  return documents;
+}
+
+}  // namespace
+
+SectionDocuments section_documents(const char* directory, const char* pattern,
+                                   size_t suffix_length, NamesIn where, FileNames files) {
+  SectionDocuments s;
+  PassKeeps keeps = {nullptr, suffix_length, files == FileNames::kept};
+  if (where == NamesIn::pass) {
+    auto memory = std::make_shared<PassMemory>();
+    keeps.memory = memory.get();
+    s.names = std::move(memory);
+  }
+  bool hidden_shown = pattern[0] == '.';
+  std::vector<CompressedFile> compressed;
+  std::string search_text =
+      std::string(directory) + path_separator + document_search_pattern(pattern);
+  DirSearch search;
+  const char* name;
+  if (dir_first(&search, search_text, kSearchFiles, &name)) {
+    do {
+      size_t kept;
+      NameForm form = document_name_form(pattern, name, &kept);
+      if (form == NameForm::none) continue;
+      s.yielded = true;
+      if (name[0] == '.' && !hidden_shown) continue;
+      if (form == NameForm::compressed)
+        compressed.emplace_back(name, kept);
+      else
+        s.documents.push_back(document_of(keeps, name, kept));
+    } while (dir_next(&search, &name));
+  }
+  if (!compressed.empty()) add_compressed(&compressed, keeps, &s.documents);
+  return s;
+}
+
+const char* document_file(const SectionDocument& document) {
+  return document.text + strlen(document.text) + 1;
+}
+
+bool listed_before(const SectionDocument& a, const SectionDocument& b) {
+  int order = compare_names(a.text, b.text);
+  return order != 0 ? order < 0 : compare_names(document_file(a), document_file(b)) < 0;
+}
+
+void sort_listed(std::vector<SectionDocument>* documents) {
+  std::sort(documents->begin(), documents->end(),
+            [](const SectionDocument& a, const SectionDocument& b) { return listed_before(a, b); });
+}
+
+std::vector<ListedDocument> listed_documents(const SectionList& sections, int section,
+                                             const char* pattern, size_t suffix_length,
+                                             bool bare) {
+  std::vector<ListedDocument> documents;
+  SectionRange range = sections_covered(sections, section);
+  for (int i = range.first; i <= range.last; i++) {
+    const char* directory = sections.dirs[i - 1];
+    SectionDocuments s = section_documents(directory, pattern, suffix_length, NamesIn::arena);
+    for (ListedDocument& d : listed(directory, &s, bare)) documents.push_back(std::move(d));
+  }
+  return documents;
+}
+
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare) {
+  ListedSection section;
+  section.number = number;
+  section.directory = sections.dirs[number - 1];
+  // The names go with the section, not into the arena: the search goes
+  // through many sections and keeps none.
+  SectionDocuments s = section_documents(section.directory, pattern, suffix_length, NamesIn::pass);
+  section.yielded = s.yielded;
+  section.names = s.names;
+  section.documents = listed(section.directory, &s, bare);
+  return section;
+}
+
+std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
+                                           const char* pattern, size_t suffix_length,
+                                           bool bare) {
+  std::vector<ListedSection> sections_listed;
+  SectionRange range = sections_covered(sections, section);
+  for (int i = range.first; i <= range.last; i++)
+    sections_listed.push_back(listed_section(sections, i, pattern, suffix_length, bare));
+  return sections_listed;
+}
