@@ -55,7 +55,7 @@ void BM_SortAndColumns(benchmark::State& state) {
     NameNode* last = &head;
     for (const std::string& f : files) {
       size_t kept = f.size() - style.suffix_length;
-      last->next = new_node(lower_copy(static_cast<char*>(xmalloc(kept + 1)), f.c_str(), kept));
+      last->next = new_node(lower_copy(static_cast<char*>(arena_alloc(kept + 1)), f.c_str(), kept));
       last = last->next;
     }
     state.ResumeTiming();

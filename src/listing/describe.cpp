@@ -18,8 +18,10 @@
 
 namespace {
 
-const size_t kBlock = 16 << 10;  // a description is nearly always in the first read
-const size_t kNameColumn = 24;   // the widest the names' column grows
+// What one read of a description asks for: a description is nearly always
+// in the first.
+const size_t kDescriptionRead = 16 << 10;
+const size_t kNameColumn = 24;  // the widest the names' column grows
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -213,7 +215,7 @@ const char* read_description(const char* path, std::string* description) {
   line.clear();
   Document doc;
   if (!open_document(&doc, path)) return "file open error";
-  char block[kBlock];
+  char block[kDescriptionRead];
   const char* error = nullptr;
   bool meaningful = false, done = false, binary = false;
   while (!done) {

@@ -28,7 +28,7 @@ class PassMemory {
   void* get(size_t size) {
     size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
     if (size > left_) {
-      size_t block = std::max(size, kBlock);
+      size_t block = std::max(size, kSmallestBlock);
       blocks_.emplace_back(new char[block]);
       next_ = blocks_.back().get();
       left_ = block;
@@ -40,13 +40,15 @@ class PassMemory {
   }
 
  private:
-  static constexpr size_t kBlock = 16 << 10;
+  static constexpr size_t kSmallestBlock = 16 << 10;  // one that holds many names
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   size_t left_ = 0;
 };
 
-void* take(PassMemory* memory, size_t size) { return memory ? memory->get(size) : xmalloc(size); }
+void* take(PassMemory* memory, size_t size) {
+  return memory ? memory->get(size) : arena_alloc(size);
+}
 
 NameNode* take_node(PassMemory* memory, char* text) {
   if (!memory) return new_node(text);
@@ -88,7 +90,7 @@ void mark_index_letters(char** texts, int count) {
 
 // The entry texts sorted, with the first of each initial marked upper case.
 char** sort_names(NameNode* first, int count) {
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
+  char** texts = static_cast<char**>(xmalloc(sizeof(char*) * count));
   int i = 0;
   for (NameNode* node = first; node && i < count; node = node->next) texts[i++] = node->text;
   std::sort(texts, texts + count,
