@@ -109,12 +109,6 @@ std::string line_for(const Describe& d, const ListedDocument& doc, const std::st
   return d.bare ? bare_line(d, doc, description) : described_line(d, doc, description);
 }
 
-bool holds_phrase(const Describe& d, const char* text, size_t length) {
-  std::string folded(length, '\0');
-  fold_copy(&folded[0], text, length);
-  return find_phrase(d.phrase, folded.data(), length) < length;
-}
-
 // Reads a document's description; a failure is reported with the batch.
 std::string description_of(const Describe& d, const ListedDocument& doc, BatchOutput* out) {
   std::string description;
@@ -175,15 +169,12 @@ bool describe_matching(const Describe& d, const std::vector<ListedSection>& sect
     for (const ListedDocument& doc : s.documents) documents.push_back(&doc);
   std::vector<std::string> descriptions(documents.size());
   std::vector<char> matched(documents.size());
-  // A phrase is looked for within a line, so one that holds a line end is
-  // in none.
-  bool findable = d.phrase.folded.find('\n') == std::string::npos;
-  if (findable) {
+  if (!d.phrase.in_no_line) {
     run_items(documents.size(), [&](size_t i, BatchOutput* out) {
       const ListedDocument& doc = *documents[i];
       std::string description = description_of(d, doc, out);
-      if (holds_phrase(d, doc.text, strlen(doc.text)) ||
-          holds_phrase(d, description.data(), description.size())) {
+      if (holds_phrase(d.phrase, doc.text, strlen(doc.text)) ||
+          holds_phrase(d.phrase, description.data(), description.size())) {
         matched[i] = 1;
         descriptions[i] = std::move(description);
       }
