@@ -11,8 +11,10 @@
 
 namespace {
 
-const size_t kMostRead = 256 << 10;     // the most one fill asks for
-const size_t kFirstBuffer = 16 << 10;  // what a thread's buffers start with
+const size_t kMostRead = 256 << 10;  // the most one fill asks for
+// What a thread's buffers start with: one read holds most documents whole,
+// and a large one goes in fewer reads than with smaller blocks.
+const size_t kFirstBuffer = 64 << 10;
 const size_t kLargestBuffer = kLongestHeldLine + kMostRead;
 
 // Reads until `size` bytes are in or the text ends. Returns the count read,

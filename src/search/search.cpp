@@ -112,44 +112,54 @@ void put_prefix(const Search* search, BatchOutput* o, const Job& job, long long 
   batch_write(o, prefix);
 }
 
+// Where one document's hits go.
+struct DocumentOutput {
+  Search* search;
+  const Job* job;
+  BatchOutput* out;
+};
+
 // A line that holds the phrase, printed as PATH:LINE:TEXT; a line too long
 // to hold comes in parts, the prefix before the first and the line end after
 // the last.
-bool print_hit(const Search* search, BatchOutput* o, const Job& job, LineHit* hit) {
-  if (hit->starts_line) put_prefix(search, o, job, hit->number);
-  size_t taken = put_hit_text(search, o, hit->text, hit->folded, hit->length, !hit->more);
+bool print_hit(const DocumentOutput& to, LineHit* hit) {
+  to.search->matched = true;
+  if (hit->starts_line) put_prefix(to.search, to.out, *to.job, hit->number);
+  size_t taken = put_hit_text(to.search, to.out, hit->text, hit->folded, hit->length, !hit->more);
   hit->kept = hit->length - taken;
-  if (!hit->more) batch_write(o, "\n", 1);
+  if (!hit->more) batch_write(to.out, "\n", 1);
   return true;
 }
 
-void report(const Search* search, BatchOutput* out, const Job& job, const char* message) {
-  const std::string& path = job.path;
-  out->errors +=
-      search->err_tty ? terminal_safe_for(path.data(), path.size(), search->utf8) : path;
-  out->errors += std::string(" : ") + message + "\n";
+// A document looked through whole that holds the phrase: a binary one is not
+// printed, one line says that it matches; with names only, its name.
+void print_whole_match(const DocumentOutput& to) {
+  const Search& s = *to.search;
+  to.search->matched = true;
+  std::string path = shown(s, to.job->path.data(), to.job->path.size());
+  batch_write(to.out, s.names_only ? std::string(to.job->text) + "\t" + path + "\n"
+                                   : path + ": binary document matches\n");
+}
+
+void report(const DocumentOutput& to, const char* message) {
+  const std::string& path = to.job->path;
+  to.out->errors +=
+      to.search->err_tty ? terminal_safe_for(path.data(), path.size(), to.search->utf8) : path;
+  to.out->errors += std::string(" : ") + message + "\n";
 }
 
 void search_document(Search* search, const Job& job, BatchOutput* out, ScanBuffers* buffers) {
+  DocumentOutput to{search, &job, out};
   LineSink sink;
-  // A binary document is not printed: one line says that it matches.
+  sink.matched = [&to](LineHit* hit) { return print_hit(to, hit); };
   sink.whole = search->names_only ? WholeText::always : WholeText::when_binary;
-  sink.whole_matched = [&] {
-    search->matched = true;
-    std::string path = shown(*search, job.path.data(), job.path.size());
-    batch_write(out, search->names_only ? std::string(job.text) + "\t" + path + "\n"
-                                        : path + ": binary document matches\n");
-  };
-  sink.matched = [&](LineHit* hit) {
-    search->matched = true;
-    return print_hit(search, out, job, hit);
-  };
+  sink.whole_matched = [&to] { print_whole_match(to); };
   switch (scan_document(job.path.c_str(), search->phrase, sink, buffers)) {
     case ScanEnd::open_failed:
-      report(search, out, job, "file open error");
+      report(to, "file open error");
       break;
     case ScanEnd::read_failed:
-      report(search, out, job, "file read error");
+      report(to, "file read error");
       break;
     case ScanEnd::done:
     case ScanEnd::stopped:
