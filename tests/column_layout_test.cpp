@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "column_layout.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace {
 

@@ -20,11 +20,7 @@ struct CommandLine : ::testing::Test {
     t.write("s3/FOO.DOC", "foo3\n");
     t.write("s3/4.DOC", "four\n");
   }
-  Result hview(std::vector<std::string> args) {
-    Invocation r = invocation_in(t, "s1;s2;s3");
-    r.args = std::move(args);
-    return run(r);
-  }
+  Result hview(std::vector<std::string> args) { return run_in(t, "s1;s2;s3", std::move(args)); }
 };
 
 const std::string kAll = std::string(kBanner) +
@@ -84,14 +80,12 @@ TEST_F(CommandLine, Options) {
       {{"-99999999", "foo"}, "32767 : no such a section\n", 1},
       {{"nosuch"}, "nosuch : no such a document\n", 1},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args) shown += "[" + a + "]";
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out) << shown;
-    EXPECT_EQ(r.status, c.status) << shown;
-    EXPECT_EQ(r.err, "") << shown;
-  }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+  });
 }
 
 TEST_F(CommandLine, ProgramNameLosesItsExtensionWithTheUsageText) {
@@ -121,12 +115,12 @@ TEST_F(CommandLine, NameWithPathCharactersIsUsedAsAPath) {
       {"a:readme", "a:readme : file open error\n", 1},
       {"docs\\intro", "docs\\intro : file open error\n", 1},
   };
-  for (const auto& c : cases) {
-    if (c.name == "docs\\intro" && windows_skips(c.name, "\\ parts a path on Windows")) continue;
+  for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
+    if (c.name == "docs\\intro" && windows_skips(c.name, "\\ parts a path on Windows")) return;
     Result r = hview({c.name});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-  }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+  });
 }
 
 TEST_F(CommandLine, NameNoSectionHoldsFallsBackToAFile) {
@@ -153,19 +147,17 @@ TEST(NextStep, ShownOnlyWhereStandardErrorIsATerminal) {
        "No directory matched these entries: nowhere/*, also/x?\n"},
       {{"a"}, ";", "env HLPPATH : wrong format\n", ""},  // no entries at all
   };
-  for (const auto& c : cases) {
-    std::string what = c.args[0] + " " + c.path;
-    Invocation r = invocation_in(t, c.path);
-    r.args = c.args;
+  for_each_case(cases, [](const auto& c) { return c.args[0] + " " + c.path; }, [&](const auto& c) {
+    Invocation r = invocation_in(t, c.path, c.args);
     Result piped = run(r);
-    EXPECT_EQ(piped.out, c.message) << what;
-    EXPECT_EQ(piped.err, "") << what;
-    EXPECT_EQ(piped.status, 1) << what;
+    EXPECT_EQ(piped.out, c.message);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.status, 1);
 
     r.pty = true;
     Result terminal = run(r);
-    EXPECT_EQ(terminal.out, c.message + c.hint) << what;
-    EXPECT_EQ(terminal.status, 1) << what;
+    EXPECT_EQ(terminal.out, c.message + c.hint);
+    EXPECT_EQ(terminal.status, 1);
 
     // Standard output to a file, standard error on the terminal.
     std::string file = t / "out";
@@ -175,10 +167,10 @@ TEST(NextStep, ShownOnlyWhereStandardErrorIsATerminal) {
       close(fd);
     };
     Result split = run(r);
-    EXPECT_EQ(read_file(file), c.message) << what;
-    EXPECT_EQ(split.out, c.hint) << what;
-    EXPECT_EQ(split.status, 1) << what;
-  }
+    EXPECT_EQ(read_file(file), c.message);
+    EXPECT_EQ(split.out, c.hint);
+    EXPECT_EQ(split.status, 1);
+  });
 }
 
 }  // namespace

@@ -77,12 +77,6 @@ std::string sample_text(size_t lines) {
   return text;
 }
 
-Invocation in_sections(const TempDir& t, const std::string& path, std::vector<std::string> args) {
-  Invocation r = invocation_in(t, path);
-  r.args = std::move(args);
-  return r;
-}
-
 TEST(Compressed, EachFormatBesidePlainDocuments) {
   std::string left_out;
   for (const Format& f : kFormats) {
@@ -122,7 +116,7 @@ TEST(Compressed, EachFormatBesidePlainDocuments) {
         {{"./s/OTHER" + ext}, "no suffix\n"},  // a path, read as its text too
     };
     for (const auto& c : cases) {
-      Result r = run(in_sections(t, "s;late", c.args));
+      Result r = run_in(t, "s;late", c.args);
       EXPECT_EQ(r.out, c.out) << f.name << " " << c.args.back();
       EXPECT_EQ(r.status, 0) << f.name << " " << c.args.back();
     }
@@ -154,7 +148,7 @@ TEST(Compressed, SuffixEmptyOrItselfCompressed) {
       {"man", ".1.gz", {"ls"}, ".TH LS 1\n"},
   };
   for (const auto& c : cases) {
-    Invocation r = in_sections(t, c.path, c.args);
+    Invocation r = invocation_in(t, c.path, c.args);
     r.env["HLPSUFF"] = c.suffix;
     Result out = run(r);
     EXPECT_EQ(out.out, c.out) << c.suffix << " " << c.args.back();
@@ -179,7 +173,7 @@ TEST(Compressed, MagicMismatchIsReadAsItStands) {
   };
   for (const auto& c : cases) {
     t.write("s/" + c.name, c.content);
-    Result r = run(in_sections(t, "s", {"./s/" + c.name}));
+    Result r = run_in(t, "s", {"./s/" + c.name});
     EXPECT_EQ(r.out, c.content) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
   }
@@ -209,7 +203,7 @@ TEST(Compressed, CorruptOrTruncatedIsNeverASuccess) {
     for (const auto& c : cases) {
       std::string name = std::string("s/DOC.DOC") + f.extension;
       t.write(name, c.content);
-      Result r = run(in_sections(t, "s", {"doc"}));
+      Result r = run_in(t, "s", {"doc"});
       std::string what = std::string(f.name) + ", " + c.what;
       std::string error = name + " : file read error\n";
       ASSERT_GE(r.out.size(), error.size()) << what;
@@ -244,7 +238,7 @@ TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
     t.write(name, packed.substr(0, packed.size() * 3 / 4));
     std::string error = name + " : file read error\n";
 
-    Result copy = run(in_sections(t, "s", {"cut"}));
+    Result copy = run_in(t, "s", {"cut"});
     ASSERT_GE(copy.out.size(), error.size()) << f.name;
     ASSERT_EQ(copy.out.substr(copy.out.size() - error.size()), error) << f.name;
     std::string decoded = copy.out.substr(0, copy.out.size() - error.size());
@@ -272,7 +266,7 @@ TEST(Compressed, ATextCutShortEndsItsLastLineBeforeTheMessage) {
     if (std::string(f.name) != "bzip2") {
       EXPECT_NE(found, "") << f.name;
     }
-    Result search = run(in_sections(t, "s", {"-k", "needle"}));
+    Result search = run_in(t, "s", {"-k", "needle"});
     EXPECT_EQ(search.out, found.empty() ? "needle : no such a document\n" : found) << f.name;
     EXPECT_EQ(search.err, error) << f.name;
   }
@@ -286,7 +280,7 @@ TEST(Compressed, StreamsOneAfterAnotherAreOneText) {
     TempDir t;
     t.write("s/DOC.DOC" + std::string(f.extension),
             compress(t, f, "first\n") + compress(t, f, "") + compress(t, f, "second\n"));
-    Result r = run(in_sections(t, "s", {"doc"}));
+    Result r = run_in(t, "s", {"doc"});
     EXPECT_EQ(r.out, "first\nsecond\n") << f.name;
     EXPECT_EQ(r.status, 0) << f.name;
   }
@@ -303,7 +297,7 @@ TEST(Compressed, SearchedAsTheirText) {
     t.write("s/B.DOC" + ext, compress(t, f, "first line\nb needle, compressed\n"));
     t.write("s/A.DOC" + ext, compress(t, f, "a needle, the compressed copy\n"));
     t.write("s/BAD.DOC" + ext, compress(t, f, sample_text(2000)).substr(0, 300));
-    Result r = run(in_sections(t, "s", {"-k", "needle"}));
+    Result r = run_in(t, "s", {"-k", "needle"});
     std::string found = "s/A.DOC:1:a needle, plain\ns/B.DOC" + ext + ":2:b needle, compressed\n";
     EXPECT_EQ(r.out.substr(0, found.size()), found) << f.name << "\n" << r.out;
     // A corrupt one is reported, as any document that cannot be read.
@@ -327,7 +321,7 @@ TEST(Compressed, LibraryLoadedOnlyForACompressedDocument) {
       {{"plain"}, false}, {{"-l"}, false}, {{"raw"}, false}, {{"zipped"}, true},
   };
   for (const auto& c : cases) {
-    Invocation r = in_sections(t, "s", c.args);
+    Invocation r = invocation_in(t, "s", c.args);
     r.env["LD_DEBUG"] = "files";  // the dynamic loader reports each library it loads
     Result out = run(r);
     EXPECT_EQ(out.status, 0) << c.args[0];
@@ -386,10 +380,10 @@ TEST(Compressed, ZstdFrameThatNeedsADictionary) {
   };
   for (const auto& c : cases) {
     t.write("s/T.DOC.zst", c.content);
-    Result copy = run(in_sections(t, "s", {"t"}));
+    Result copy = run_in(t, "s", {"t"});
     EXPECT_EQ(copy.out, c.before + "s/T.DOC.zst : file read error\n") << c.what;
     EXPECT_EQ(copy.status, 1) << c.what;
-    Result search = run(in_sections(t, "s", {"-k", "hello"}));
+    Result search = run_in(t, "s", {"-k", "hello"});
     EXPECT_EQ(search.out.find("hello there"), std::string::npos) << c.what;
     EXPECT_NE(search.err.find("s/T.DOC.zst : file read error\n"), std::string::npos)
         << c.what << "\n" << search.err;
@@ -420,7 +414,7 @@ TEST(Compressed, BombIsCopiedInBoundedMemory) {
   ASSERT_LT(bomb.size(), 2048u);
   t.write("s/BOMB.DOC.bz2", bomb);
   std::string count = t / "count";
-  Invocation r = in_sections(t, "s", {"bomb"});
+  Invocation r = invocation_in(t, "s", {"bomb"});
   r.in_child = [count] {
     stdout_counted_into(count);
 #ifndef HVIEW_TEST_ASAN  // the sanitizer's shadow memory needs terabytes
@@ -478,19 +472,15 @@ struct CompressedPager : ::testing::Test {
     chmod(script.c_str(), 0755);
   }
   Invocation on_terminal(std::vector<std::string> args, const std::string& pager = "copypager") {
-    Invocation r = in_sections(t, "s", std::move(args));
+    Invocation r = invocation_in(t, "s", std::move(args));
     r.pty = true;
-    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["PATH"] = path_with_bin(t);
     r.env["RECORD"] = t / "record";
     r.env["TMPDIR"] = t / "tmp";
     r.env["HLPPAGER"] = pager;
     return r;
   }
-  std::string recorded(const char* what) {
-    std::string s = read_file(t / "record." + what);
-    unlink((t / "record." + what).c_str());
-    return s;
-  }
+  std::string recorded(const char* what) { return take_file(t / "record." + what); }
 };
 
 TEST_F(CompressedPager, MemoryFileInPlace) {
@@ -504,8 +494,7 @@ TEST_F(CompressedPager, MemoryFileInPlace) {
 
   // The verbose display shows the path handed over.
   Invocation v = on_terminal({"-v", "doc"});
-  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
-  v.dialogue = {{kTrap, "k", true, nullptr}, {kTrap, "k", true, nullptr}};
+  v.dialogue = keys_at_both_pauses("TYPE ANY KEY TO CONTINUE --- ");
   r = run(v);
   path = recorded("path");
   EXPECT_NE(r.out.find("Command to execute : copypager " + path.substr(0, path.size() - 1) + " \n"),
@@ -573,7 +562,7 @@ TEST_F(CompressedPager, TextBeyondTheBoundIsNotPaged) {
     EXPECT_TRUE(dir_entries(t / "tmp").empty());
   }
   // To a pipe the whole text goes, as before.
-  Invocation copy = in_sections(t, "s", {"beyond"});
+  Invocation copy = invocation_in(t, "s", {"beyond"});
   std::string count = t / "count";
   copy.in_child = [count] { stdout_counted_into(count); };
   EXPECT_EQ(run(copy).status, 0);

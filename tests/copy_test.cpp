@@ -13,11 +13,7 @@
 
 namespace {
 
-Invocation copy_run(const TempDir& t, const std::string& name) {
-  Invocation r = invocation_in(t, "s");
-  r.args = {name};
-  return r;
-}
+Invocation copy_run(const TempDir& t, const std::string& name) { return invocation_in(t, "s", {name}); }
 
 TEST(Copy, ByteForByte) {
   TempDir t;
@@ -37,12 +33,12 @@ TEST(Copy, ByteForByte) {
          return s;
        }()},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
     t.write("s/DOC.DOC", c.content);
     Result r = run(copy_run(t, "doc"));
-    EXPECT_EQ(r.out, c.content) << c.what;
-    EXPECT_EQ(r.status, 0) << c.what;
-  }
+    EXPECT_EQ(r.out, c.content);
+    EXPECT_EQ(r.status, 0);
+  });
 }
 
 // Bytes that repeat nowhere near a chunk's length, so that a chunk lost or
@@ -206,11 +202,11 @@ TEST(Copy, FailuresToRead) {
       {"./missing", "./missing : file open error\n"},
       {"d/", "d/ : file read error\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
     Result r = run(copy_run(t, c.name));
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, 1);
-  }
+  });
 }
 
 TEST(Copy, LostOutputIsNeverASuccess) {

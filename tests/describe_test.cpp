@@ -23,11 +23,7 @@ struct Describe : ::testing::Test {
     t.write("s2/b.DOC", "x");
   }
   Result hview(std::vector<std::string> args, bool pty = false, unsigned short columns = 0) {
-    Invocation r = invocation_in(t, "s1;s2");
-    r.args = std::move(args);
-    r.pty = pty;
-    r.columns = columns;
-    return run(r);
+    return run_in(t, "s1;s2", std::move(args), pty, columns);
   }
 };
 
@@ -104,11 +100,11 @@ TEST_F(Describe, OnATerminalEachLineIsCutToTheWidth) {
        "a-name-longer-than-the-column  Long name's?line?!\n"
        "b                       x\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.columns; }, [&](const auto& c) {
     Result r = hview({"-d"}, true, c.columns);
-    EXPECT_EQ(r.out, c.out) << c.columns;
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, 0);
-  }
+  });
 }
 
 TEST_F(Describe, NamesOnlyWithTheDescriptionAsAThirdField) {
@@ -145,11 +141,11 @@ TEST_F(Describe, PhraseInTheNameOrTheDescription) {
       {{"-bdk", "windows"}, "crlf\ts1/crlf.DOC\tWindows text\n", 0},
       {{"-dk", "x", "2"}, "\n[SECTION 2: s2 (1)]\nb  x\n", 0},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out) << c.args[1];
-    EXPECT_EQ(r.status, c.status) << c.args[1];
-  }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+  });
   Invocation v = invocation_in(t, "s1;s2");
   v.args = {"-dkv", "windows"};
   EXPECT_EQ(run(v).out,
@@ -180,8 +176,7 @@ TEST_F(Describe, ADocumentThatCannotBeReadIsReported) {
   Invocation r = invocation_in(t, "s3");
   r.args = {"-d"};
   // As root the run drops to nobody, who needs a copy of hview to run.
-  r.program = t.write("bin/hview", read_file(hview_binary()));
-  chmod(r.program.c_str(), 0755);
+  r.program = copy_of_hview(t);
   r.in_child = become_nobody;
   Result got = run(r);
   EXPECT_EQ(got.out, "\n[SECTION 1: s3 (1)]\nlocked\n");

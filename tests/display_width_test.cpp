@@ -16,12 +16,9 @@ const std::string kResume = "re\xcc\x81sume\xcc\x81";
 struct Width : ::testing::Test {
   TempDir t;
   Result hview(const std::string& locale, std::vector<std::string> args, unsigned short columns) {
-    Invocation r = invocation_in(t, "s");
+    Invocation r = invocation_in(t, "s", std::move(args), columns > 0, columns);
     r.env["LC_ALL"] = locale;
     r.env["NO_COLOR"] = "1";
-    r.args = std::move(args);
-    r.pty = columns > 0;
-    r.columns = columns;
     return run(r);
   }
   // The listing's body, behind the banner and the header.

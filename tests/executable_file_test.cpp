@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "executable_file.h"
 #include "harness.h"
-#include "platform.h"
 
 namespace {
 

@@ -229,8 +229,7 @@ struct SetupFaults : ::testing::Test {
   std::string binary, original;
   void SetUp() override {
     t.mkdir("bin");
-    binary = t.write("bin/hview", read_file(hview_binary()));
-    chmod(binary.c_str(), 0755);
+    binary = copy_of_hview(t);
     original = read_file(binary);
   }
   Invocation setup() {

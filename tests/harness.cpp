@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -110,6 +112,12 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string take_file(const std::string& path) {
+  std::string s = read_file(path);
+  unlink(path.c_str());
+  return s;
+}
+
 std::vector<std::string> dir_entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -126,6 +134,84 @@ void stdout_to_full_disk() { dup2(open("/dev/full", O_WRONLY), 1); }
 void become_nobody() {
   if (geteuid() != 0) return;
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+}
+
+Invocation invocation_in(const TempDir& t, const std::string& path, std::vector<std::string> args,
+                         bool pty, unsigned short columns) {
+  Invocation r = invocation_in(t, path);
+  r.args = std::move(args);
+  r.pty = pty;
+  r.columns = columns;
+  return r;
+}
+
+std::string path_with_bin(const TempDir& t) { return t / "bin" + ":/usr/bin:/bin"; }
+
+std::string copy_of_hview(const TempDir& t) {
+  std::string copy = t.write("bin/hview", read_file(hview_binary()));
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
+std::vector<Invocation::Step> keys_at_both_pauses(const std::string& prompt,
+                                                  std::function<void()> check) {
+  return {{prompt, "k", true, check}, {prompt, "k", true, check}};
+}
+
+void on_one_processor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(0, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+std::string shown_args(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) shown += "[" + a + "]";
+  return shown;
+}
+
+std::string shown_env(const std::map<std::string, std::string>& env) {
+  std::string shown;
+  for (const auto& [k, v] : env) shown += (shown.empty() ? "" : " ") + k + "=" + v;
+  return shown;
+}
+
+std::vector<EndingSignal> ending_signals(const std::vector<int>& sent) {
+  std::vector<EndingSignal> cases = {{"Ctrl-C", "\003", 0, 128 + SIGINT},
+                                     {"Ctrl-\\", "\034", 0, 128 + SIGQUIT}};
+  const EndingSignal named[] = {{"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+                                {"SIGHUP", "", SIGHUP, 128 + SIGHUP}};
+  for (int signal : sent)
+    for (const EndingSignal& c : named)
+      if (c.signal == signal) cases.push_back(c);
+  return cases;
+}
+
+Invocation through_a_shell(Invocation r, const std::string& hview_args, const std::string& pause,
+                           const EndingSignal& c) {
+  r.program = "/bin/sh";
+  r.argv0 = "sh";
+  r.args = {"-c", "trap : INT QUIT TERM HUP; \"$HVIEW\" " + hview_args +
+                      "; echo \"status=$?\"; stty -a"};
+  r.env["HVIEW"] = hview_binary();
+  r.in_child = [] {
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  };
+  Invocation::Step step{pause, c.typed, true};
+  step.signal = c.signal;
+  r.dialogue = {step};
+  return r;
+}
+
+void expect_ended_and_restored(const Result& out, const EndingSignal& c) {
+  EXPECT_NE(out.out.find("status=" + std::to_string(c.status) + "\n"), std::string::npos)
+      << c.what << ": " << out.out;
+  std::string modes = out.out.substr(out.out.find("status="));
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << c.what << ": " << modes;
+  EXPECT_EQ(modes.find("-icanon"), std::string::npos) << c.what;
+  EXPECT_EQ(modes.find("-echo "), std::string::npos) << c.what;
 }
 
 static double now() {
@@ -320,4 +406,9 @@ Result run(const Invocation& r) {
   lf_line_ends(&result.err);
 #endif
   return result;
+}
+
+Result run_in(const TempDir& t, const std::string& path, std::vector<std::string> args, bool pty,
+              unsigned short columns) {
+  return run(invocation_in(t, path, std::move(args), pty, columns));
 }

@@ -3,6 +3,8 @@
 #ifndef HVIEW_TESTS_HARNESS_H
 #define HVIEW_TESTS_HARNESS_H
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +58,26 @@ inline Invocation invocation_in(const TempDir& t, const std::string& path) {
   return r;
 }
 
+/// invocation_in with these arguments, on a terminal of `columns` (0: it
+/// reports none) where `pty` says.
+Invocation invocation_in(const TempDir& t, const std::string& path, std::vector<std::string> args,
+                         bool pty = false, unsigned short columns = 0);
+
+/// PATH with the test's own programs, in `t`/bin, before the system's.
+std::string path_with_bin(const TempDir& t);
+
+/// A copy of the built hview at `t`/bin/hview, mode 0755, for a test that
+/// rewrites it or runs it as another user; returns its path.
+std::string copy_of_hview(const TempDir& t);
+
+/// A key typed at each of the verbose run's two pauses, once `prompt` shows;
+/// `check` is called before each key.
+std::vector<Invocation::Step> keys_at_both_pauses(const std::string& prompt,
+                                                  std::function<void()> check = nullptr);
+
+/// In the child: every thread on one processor, as on a machine of one.
+void on_one_processor();
+
 struct Result {
   std::string out;  // standard output (on a terminal: everything it showed)
   std::string err;
@@ -64,6 +86,49 @@ struct Result {
 };
 
 Result run(const Invocation& r);
+
+/// run() of invocation_in with these arguments: the run most tests make.
+Result run_in(const TempDir& t, const std::string& path, std::vector<std::string> args,
+              bool pty = false, unsigned short columns = 0);
+
+/// Calls `check` on each case of a table, every failure traced with the
+/// case's `name`.
+template <typename Cases, typename Name, typename Check>
+void for_each_case(const Cases& cases, Name name, Check check) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(name(c));
+    check(c);
+  }
+}
+
+/// A case's arguments as its name: "[-k][index]".
+std::string shown_args(const std::vector<std::string>& args);
+
+/// A case's environment as its name: "TERM=xterm NO_COLOR=1".
+std::string shown_env(const std::map<std::string, std::string>& env);
+
+/// One way a user ends a run at a pause on a terminal: a key typed, or a
+/// signal sent to the terminal's process group; and the status a shell
+/// reports for the run so ended.
+struct EndingSignal {
+  const char* what;
+  std::string typed;
+  int signal;
+  int status;
+};
+
+/// Ctrl-C and Ctrl-\ typed, then each signal of `sent` (SIGTERM, SIGHUP).
+std::vector<EndingSignal> ending_signals(const std::vector<int>& sent);
+
+/// `r` made a run of a shell that survives the signals itself: it runs
+/// hview with `hview_args`, then prints "status=N" and `stty -a`. At
+/// `pause` the case's key is typed or its signal sent; no core is written.
+Invocation through_a_shell(Invocation r, const std::string& hview_args, const std::string& pause,
+                           const EndingSignal& c);
+
+/// Checks what that shell printed: the case's status, and the terminal left
+/// in canonical mode with echo.
+void expect_ended_and_restored(const Result& out, const EndingSignal& c);
 
 /// The path of the built hview.
 std::string hview_binary();
@@ -99,6 +164,10 @@ extern const char* const kAnsiCodePage;
 std::string find_on_path(const std::string& name);
 
 std::string read_file(const std::string& path);
+
+/// A file's bytes, the file then removed, so that what a program records
+/// next stands alone ("" where there was none).
+std::string take_file(const std::string& path);
 
 /// The names in a directory, sorted, without "." and "..".
 std::vector<std::string> dir_entries(const std::string& dir);

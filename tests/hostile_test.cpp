@@ -68,20 +68,19 @@ TEST_F(Hostile, Table) {
        "32767 : no such a section\n", 1},
       {"line number past 16 bits", {}, {"+123456789012345678901234567890", "doc"}, "", "doc\n", 0},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
     std::string what = c.what;
     if ((what.rfind("Shift_JIS", 0) == 0 || what == "high bytes in the settings") &&
         windows_skips(what, kAnsiCodePage))
-      continue;
-    Invocation r = invocation_in(t, "s");
+      return;
+    Invocation r = invocation_in(t, "s", c.args);
     for (const auto& [k, v] : c.env) r.env[k] = v;
-    r.args = c.args;
     if (!c.argv0.empty()) r.program = r.argv0 = c.argv0;
     Result out = run(r);
-    EXPECT_EQ(out.out.substr(0, c.out.size()), c.out) << c.what;
-    EXPECT_EQ(out.status, c.status) << c.what;
-    EXPECT_EQ(out.err, "") << c.what;
-  }
+    EXPECT_EQ(out.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.err, "");
+  });
 }
 
 TEST_F(Hostile, LongPagerTemplate) {
@@ -93,7 +92,7 @@ TEST_F(Hostile, LongPagerTemplate) {
   Invocation r;
   r.cwd = t.path;
   r.pty = true;
-  r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+  r.env["PATH"] = path_with_bin(t);
   r.env["RECORD"] = t / "record";
   r.env["HLPPATH"] = "s";
   r.env["HLPPAGER"] = tmpl;

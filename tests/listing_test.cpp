@@ -16,10 +16,7 @@ const std::string kBanner =
 
 Result list(const TempDir& t, const std::string& path, std::vector<std::string> args = {"-l"},
             bool pty = false) {
-  Invocation r = invocation_in(t, path);
-  r.args = std::move(args);
-  r.pty = pty;
-  return run(r);
+  return run_in(t, path, std::move(args), pty);
 }
 
 // A section of documents named by `prefix` and a two-digit number.
@@ -51,13 +48,13 @@ TEST(Listing, ColumnsForSectionSizes) {
        "n01       n04       n07       n10       n13       n16       n19\n"
        "n02       n05       n08       n11       n14       n17       \n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.section; }, [&](const auto& c) {
     Result r = list(t, c.section);
     int n = std::stoi(c.section);
     std::string header = "\n[SECTION 1: " + std::string(c.section) + " (" + std::to_string(n) + ")]\n";
-    EXPECT_EQ(r.out, kBanner + header + c.body) << c.section;
+    EXPECT_EQ(r.out, kBanner + header + c.body);
     EXPECT_EQ(r.status, 0);
-  }
+  });
 }
 
 TEST(Listing, SixtyFiveEntriesRunDownNineRows) {
@@ -112,15 +109,15 @@ TEST(Listing, NamesLettersAndHeaders) {
       {"s;dots", {"-l", "ap", "1"}, kBanner + "\n[SECTION 1: s (2)]\nApple     apricot\n"},
       {"s;dots", {"-l", "zz"}, kBanner},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.path + " " + shown_args(c.args); }, [&](const auto& c) {
     if (c.path == "s;empty;dots" && c.args[0] == "-l" &&
         windows_skips(c.path + " -l", "wine marks a name that begins with \".\" hidden, so that "
                                       "the directory holds nothing the Windows build sees"))
-      continue;
+      return;
     Result r = list(t, c.path, c.args);
-    EXPECT_EQ(r.out, c.out) << c.path << " " << c.args.back();
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, 0);
-  }
+  });
 }
 
 TEST(Listing, NameShorterThanTheSuffixIsKeptWhole) {
@@ -154,11 +151,8 @@ TEST(Listing, HighlightedOnATerminal) {
 // Runs "hview -l" on a terminal of `columns` (0: one that reports no width).
 Result on_terminal(const TempDir& t, const std::string& path, unsigned short columns,
                    const std::map<std::string, std::string>& env = {{"NO_COLOR", "1"}}) {
-  Invocation r = invocation_in(t, path);
+  Invocation r = invocation_in(t, path, {"-l"}, true, columns);
   for (const auto& [k, v] : env) r.env[k] = v;
-  r.args = {"-l"};
-  r.pty = true;
-  r.columns = columns;
   return run(r);
 }
 
@@ -227,12 +221,16 @@ TEST(Listing, LongNamesFitTheTerminal) {
        kBanner + "\n[SECTION 1: w (4)]\n"
                  "A\na-very-long-name-that-is-wider-than-the-terminal\nB  C\n"},
   };
-  for (const auto& c : cases) {
-    Result r = on_terminal(t, c.path, c.columns, c.env);
-    EXPECT_EQ(r.out, c.out) << c.path << " on " << c.columns << " columns"
-                            << (c.env.count("COLUMNS") ? ", COLUMNS=" + c.env.at("COLUMNS") : "");
-    EXPECT_EQ(r.status, 0);
-  }
+  for_each_case(cases,
+                [](const auto& c) {
+                  return c.path + " on " + std::to_string(c.columns) + " columns" +
+                         (c.env.count("COLUMNS") ? ", COLUMNS=" + c.env.at("COLUMNS") : "");
+                },
+                [&](const auto& c) {
+                  Result r = on_terminal(t, c.path, c.columns, c.env);
+                  EXPECT_EQ(r.out, c.out);
+                  EXPECT_EQ(r.status, 0);
+                });
 }
 
 // Off a terminal a COLUMNS that is set is the width, as ls -C takes it; unset
@@ -270,14 +268,17 @@ TEST(Listing, ColumnsSetFitsTheListingOffATerminalToo) {
                                 "n01  n04  n07  n10  n13  n16  n19\n"
                                 "n02  n05  n08  n11  n14  n17\n"},
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, c.path);
-    r.args = {"-l"};
-    if (c.columns) r.env["COLUMNS"] = c.columns;
-    Result out = run(r);
-    EXPECT_EQ(out.out, c.out) << c.path << ", COLUMNS=" << (c.columns ? c.columns : "(unset)");
-    EXPECT_EQ(out.status, 0);
-  }
+  for_each_case(cases,
+                [](const auto& c) {
+                  return c.path + ", COLUMNS=" + (c.columns ? c.columns : "(unset)");
+                },
+                [&](const auto& c) {
+                  Invocation r = invocation_in(t, c.path, {"-l"});
+                  if (c.columns) r.env["COLUMNS"] = c.columns;
+                  Result out = run(r);
+                  EXPECT_EQ(out.out, c.out);
+                  EXPECT_EQ(out.status, 0);
+                });
 }
 
 TEST(Listing, FittedColumnsAreAsWideAsTheirLongestName) {
@@ -334,11 +335,8 @@ TEST(Listing, NoHighlightWhereColourIsUnwanted) {
       {{{"TERM", "xterm"}}, colour},
       {{{"TERM", "dumber"}}, colour},
   };
-  for (const auto& c : cases) {
-    std::string what;
-    for (const auto& [k, v] : c.env) what += k + "=" + v;
-    EXPECT_EQ(on_terminal(t, "s", 80, c.env).out, c.out) << what;
-  }
+  for_each_case(cases, [](const auto& c) { return shown_env(c.env); },
+                [&](const auto& c) { EXPECT_EQ(on_terminal(t, "s", 80, c.env).out, c.out); });
 }
 
 TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
@@ -361,18 +359,17 @@ TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
       {"s", {"-l", "ap"}, ""},
       {"s", {"-l", "ap\033]0;x\a"}, "ap?]0;x?*.DOC : no document matched\n"},
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, c.path);
-    r.args = c.args;
+  for_each_case(cases, [](const auto& c) { return c.path + " " + shown_args(c.args); }, [&](const auto& c) {
+    Invocation r = invocation_in(t, c.path, c.args);
     // Standard output to a pipe: the note goes to standard error alone,
     // and only when that is a terminal.
     Result piped = run(r);
-    EXPECT_EQ(piped.err, "") << c.path;
+    EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.status, 0);
     r.pty = true;
     r.in_child = [] { dup2(open("/dev/null", O_WRONLY), 1); };
     Result shown = run(r);
-    EXPECT_EQ(shown.out, c.note) << c.path << " " << c.args.back();
+    EXPECT_EQ(shown.out, c.note);
     EXPECT_EQ(shown.status, 0);
     // Standard output is the same either way.
     r.in_child = nullptr;
@@ -382,8 +379,8 @@ TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
     std::string out = t / "out";
     to_file.in_child = [out] { dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); };
     run(to_file);
-    EXPECT_EQ(read_file(out), piped.out) << c.path;
-  }
+    EXPECT_EQ(read_file(out), piped.out);
+  });
 }
 
 TEST(Listing, BannerAndReportsComeBeforeTheListingOnAPipe) {

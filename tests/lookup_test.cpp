@@ -41,13 +41,12 @@ TEST(Lookup, WhichFileIsShown) {
       {"dirs", {"dangling"}, "not the dangling link\n"},
       {"two", {"l?y"}, "two lsy\n"},  // wildcards in the name
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, c.path);
-    r.args = c.args;
-    Result out = run(r);
-    EXPECT_EQ(out.out, c.out) << c.path << " " << c.args.back();
-    EXPECT_EQ(out.status, 0) << c.path << " " << c.args.back();
-  }
+  for_each_case(cases, [](const auto& c) { return c.path + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Result out = run_in(t, c.path, c.args);
+                  EXPECT_EQ(out.out, c.out);
+                  EXPECT_EQ(out.status, 0);
+                });
 }
 
 TEST(Lookup, TheMatchTheListingShowsFirst) {
@@ -74,13 +73,11 @@ TEST(Lookup, TheMatchTheListingShowsFirst) {
       {"exact1", "ls", "LS"},    {"exact2", "ls", "LS"},   {"exact1", "LS", "LS"},
       {"exact2", "l", "LS"},
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, c.path);
-    r.args = {c.name};
-    Result out = run(r);
-    EXPECT_EQ(out.out, c.out) << c.path << " " << c.name;
+  for_each_case(cases, [](const auto& c) { return c.path + " " + c.name; }, [&](const auto& c) {
+    Result out = run_in(t, c.path, {c.name});
+    EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.status, 0);
-  }
+  });
 }
 
 TEST(Lookup, NameOfNoDocument) {
@@ -97,13 +94,11 @@ TEST(Lookup, NameOfNoDocument) {
       {{"1", "nosuch"}, "nosuch : no such a document\n", 1},
       {{"2", "a"}, "2 : no such a section\n", 1},
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, "one");
-    r.args = c.args;
-    Result out = run(r);
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result out = run_in(t, "one", c.args);
     EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.status, c.status);
-  }
+  });
 }
 
 }  // namespace

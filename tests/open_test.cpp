@@ -4,7 +4,6 @@
 // bytes it reads.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,24 +38,16 @@ struct Open : ::testing::Test {
     t.write("dir/FILE.TXT", "x\ntarget\n");
   }
   Invocation on_terminal(std::vector<std::string> args, const std::string& path = "s t") {
-    Invocation r = invocation_in(t, path);
-    r.pty = true;
-    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    Invocation r = invocation_in(t, path, std::move(args), true);
+    r.env["PATH"] = path_with_bin(t);
     r.env["RECORD"] = record;
     r.env["HLPPAGER"] = "recpager +%l %f";
-    r.args = std::move(args);
     return r;
   }
   Invocation piped(std::vector<std::string> args, const std::string& path = "s t") {
-    Invocation r = invocation_in(t, path);
-    r.args = std::move(args);
-    return r;
+    return invocation_in(t, path, std::move(args));
   }
-  std::string recorded() {
-    std::string s = read_file(record);
-    unlink(record.c_str());
-    return s;
-  }
+  std::string recorded() { return take_file(record); }
 };
 
 // A document as the recording pager shows it: its arguments and its bytes.
@@ -81,12 +72,12 @@ TEST_F(Open, StartsAtTheFirstLineHoldingTheText) {
       {{"+/target", "+9", "doc"}, paged("9", "s/DOC.DOC", kDoc)},  // the last start wins
       {{"+9", "+/target", "doc"}, paged("3", "s/DOC.DOC", kDoc)},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = run(on_terminal(c.args));
-    EXPECT_EQ(recorded(), c.words) << c.args[0] << " " << c.args[1];
-    EXPECT_EQ(r.out, "") << c.args[0];
-    EXPECT_EQ(r.status, 7) << c.args[0];
-  }
+    EXPECT_EQ(recorded(), c.words);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 7);
+  });
 }
 
 TEST_F(Open, TextNotFoundStartsAtLineOneAndSaysSo) {
@@ -120,8 +111,7 @@ TEST_F(Open, OffATerminalTheDocumentIsCopiedWhole) {
 
 TEST_F(Open, VerboseShowsTheLineFound) {
   Invocation r = on_terminal({"-v", "+/target", "doc"});
-  const char kTrap[] = "\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ";
-  r.dialogue = {{kTrap, "k", true}, {kTrap, "k", true}};
+  r.dialogue = keys_at_both_pauses("\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ");
   Result out = run(r);
   EXPECT_NE(out.out.find("Command to execute : recpager +3 s/DOC.DOC \n"), std::string::npos)
       << out.out;
@@ -190,14 +180,14 @@ TEST_F(OpenEach, EachMatchingDocumentAtItsHitOneKeyBetween) {
       {"y, q", {{kPromptC, "y", true}, {kPromptD, "q", true}}, kA + kC,
        kPromptC + "\n" + kPromptD + "\n", 0},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
     Invocation r = on_terminal({"-o", "needle"}, "s1 s2");
     r.dialogue = c.dialogue;
     Result out = run(r);
-    EXPECT_EQ(recorded(), c.paged) << c.what;
-    EXPECT_EQ(out.out, c.shown) << c.what;
-    EXPECT_EQ(out.status, c.status) << c.what;
-  }
+    EXPECT_EQ(recorded(), c.paged);
+    EXPECT_EQ(out.out, c.shown);
+    EXPECT_EQ(out.status, c.status);
+  });
 }
 
 TEST_F(OpenEach, TheLastPagersStatus) {
@@ -219,12 +209,12 @@ TEST_F(OpenEach, NarrowedAsTheSearchIsAndOneDocumentWithoutAPrompt) {
       {{"-O", "the NEEDLE", "-1"}, kA},      // the letter in either case
       {{"-o", "z needle"}, kC},              // the hit on a last line without a newline
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = run(on_terminal(c.args, "s1 s2"));
-    EXPECT_EQ(recorded(), c.paged) << c.args[1];
-    EXPECT_EQ(r.out, "") << c.args[1];
-    EXPECT_EQ(r.status, 7) << c.args[1];
-  }
+    EXPECT_EQ(recorded(), c.paged);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 7);
+  });
 }
 
 TEST_F(OpenEach, NoMatchEndsAsTheSearchDoes) {
@@ -243,16 +233,16 @@ TEST_F(OpenEach, OffATerminalExactlyTheSearch) {
       {"needle"},         {"NEEDLE"}, {"needle", "2"}, {"needle", "c"}, {"absent"},
       {"-b", "needle"},   {"needle", "-v"}, {"needle", "nosuch"}, {"two\nlines"},
   };
-  for (const auto& args : cases) {
+  for_each_case(cases, shown_args, [&](const std::vector<std::string>& args) {
     std::vector<std::string> k = {"-k"}, o = {"-o"};
     k.insert(k.end(), args.begin(), args.end());
     o.insert(o.end(), args.begin(), args.end());
     Result by_k = run(piped(k, "s1 s2"));
     Result by_o = run(piped(o, "s1 s2"));
-    EXPECT_EQ(by_o.out, by_k.out) << args[0];
-    EXPECT_EQ(by_o.err, by_k.err) << args[0];
-    EXPECT_EQ(by_o.status, by_k.status) << args[0];
-  }
+    EXPECT_EQ(by_o.out, by_k.out);
+    EXPECT_EQ(by_o.err, by_k.err);
+    EXPECT_EQ(by_o.status, by_k.status);
+  });
   Result r = run(piped({"-o"}, "s1 s2"));
   EXPECT_EQ(r.out, "-o : no phrase given\n");
   EXPECT_EQ(r.status, 1);
@@ -261,38 +251,10 @@ TEST_F(OpenEach, OffATerminalExactlyTheSearch) {
 TEST_F(OpenEach, ASignalAtThePromptRestoresTheTerminalAndEndsTheRun) {
   // A shell that survives the signal reports how hview ended and how it left
   // the terminal.
-  const std::string script =
-      "trap : INT QUIT TERM HUP; \"$HVIEW\" -o needle; echo \"status=$?\"; stty -a";
-  const struct {
-    const char* what;
-    std::string typed;
-    int signal;
-    int status;
-  } cases[] = {
-      {"Ctrl-C", "\003", 0, 128 + SIGINT},
-      {"Ctrl-\\", "\034", 0, 128 + SIGQUIT},
-      {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
-  };
-  for (const auto& c : cases) {
-    Invocation r = on_terminal({"-c", script}, "s1 s2");
-    r.program = "/bin/sh";
-    r.argv0 = "sh";
-    r.env["HVIEW"] = hview_binary();
-    r.in_child = [] {
-      struct rlimit none = {0, 0};
-      setrlimit(RLIMIT_CORE, &none);
-    };
-    Invocation::Step step{kPromptC, c.typed, true};
-    step.signal = c.signal;
-    r.dialogue = {step};
-    Result out = run(r);
+  for (const EndingSignal& c : ending_signals({SIGHUP})) {
+    Result out = run(through_a_shell(on_terminal({}, "s1 s2"), "-o needle", kPromptC, c));
     EXPECT_EQ(recorded(), kA) << c.what;
-    EXPECT_NE(out.out.find("status=" + std::to_string(c.status) + "\n"), std::string::npos)
-        << c.what << ": " << out.out;
-    std::string modes = out.out.substr(out.out.find("status="));
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << c.what << ": " << modes;
-    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << c.what;
-    EXPECT_EQ(modes.find("-echo "), std::string::npos) << c.what;
+    expect_ended_and_restored(out, c);
   }
 }
 

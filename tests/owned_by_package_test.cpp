@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "executable_file.h"
 #include "harness.h"
-#include "platform.h"
 
 namespace {
 

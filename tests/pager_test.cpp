@@ -27,18 +27,14 @@ struct Pager : ::testing::Test {
     Invocation r;
     r.cwd = t.path;
     r.pty = true;
-    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["PATH"] = path_with_bin(t);
     r.env["RECORD"] = record;
     r.env["HLPPATH"] = "s";
     r.env["HLPPAGER"] = pager;
     r.args = std::move(args);
     return r;
   }
-  std::string recorded() {
-    std::string s = read_file(record);
-    unlink(record.c_str());
-    return s;
-  }
+  std::string recorded() { return take_file(record); }
 };
 
 TEST_F(Pager, WordsOfTheTemplate) {
@@ -58,19 +54,20 @@ TEST_F(Pager, WordsOfTheTemplate) {
       {"fakepager +%l", {"+99999", "doc"}, "[+32767]\n[s/DOC.DOC]\n"},
       {t / "bin/fakepager", {"./nofile/x"}, "[./nofile/x]\n"},  // a path, unchanged
   };
-  for (const auto& c : cases) {
-    Result r = run(on_terminal(c.pager, c.args));
-    EXPECT_EQ(recorded(), c.words) << c.pager;
-    EXPECT_EQ(r.status, 7) << c.pager;  // the pager's own status
-    EXPECT_EQ(r.out, "") << c.pager;
-  }
+  for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Result r = run(on_terminal(c.pager, c.args));
+                  EXPECT_EQ(recorded(), c.words);
+                  EXPECT_EQ(r.status, 7);  // the pager's own status
+                  EXPECT_EQ(r.out, "");
+                });
 }
 
 TEST_F(Pager, VerboseShowsTheCommandAndWaitsForAKey) {
   Invocation r = on_terminal("fakepager -x", {"-v", "doc"});
   auto not_yet = [this] { EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran early"; };
   const char kTrap[] = "\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ";
-  r.dialogue = {{kTrap, "k", true, not_yet}, {kTrap, "k", true, not_yet}};
+  r.dialogue = keys_at_both_pauses(kTrap, not_yet);
   Result out = run(r);
   EXPECT_EQ(out.out, std::string("HLPPATH=\"s\" (env)\nHLPSUFF=\".DOC\" (default)\n"
                                  "HLPPAGER=\"fakepager -x\" (env)\n") +
@@ -82,8 +79,7 @@ TEST_F(Pager, VerboseShowsTheCommandAndWaitsForAKey) {
 
 TEST_F(Pager, TerminalIsRestoredAfterThePause) {
   Invocation r = on_terminal("sttypager", {"-v", "doc"});
-  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
-  r.dialogue = {{kTrap, "k", true, nullptr}, {kTrap, "k", true, nullptr}};
+  r.dialogue = keys_at_both_pauses("TYPE ANY KEY TO CONTINUE --- ");
   Result out = run(r);
   EXPECT_EQ(out.status, 0);
   std::string modes = " " + recorded();
@@ -107,11 +103,11 @@ TEST_F(Pager, PagerThatCannotStart) {
       {"noexec", "noexec : pager could not be started: Permission denied\n"},
       {big_word, big_word + " : pager could not be started: Argument list too long\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.pager; }, [&](const auto& c) {
     Result r = run(on_terminal(c.pager, {"doc"}));
-    EXPECT_EQ(r.out, c.out) << c.pager;
-    EXPECT_EQ(r.status, 1) << c.pager;
-  }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
+  });
 }
 
 TEST_F(Pager, PathThatLooksLikeAnOptionIsNotOne) {
@@ -128,16 +124,16 @@ TEST_F(Pager, PathThatLooksLikeAnOptionIsNotOne) {
       {"fakepager", {"y"}, "[./+!rm x;/Y.DOC]\n"},
       {"fakepager -p%f", {"y"}, "[-p./+!rm x;/Y.DOC]\n"},
   };
-  for (const auto& c : cases) {
-    Invocation r = on_terminal(c.pager, c.args);
-    r.env["HLPPATH"] = "[-+]*";
-    run(r);
-    EXPECT_EQ(recorded(), c.words) << c.pager;
-  }
+  for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Invocation r = on_terminal(c.pager, c.args);
+                  r.env["HLPPATH"] = "[-+]*";
+                  run(r);
+                  EXPECT_EQ(recorded(), c.words);
+                });
   Invocation r = on_terminal("fakepager", {"-v", "x"});
   r.env["HLPPATH"] = "[-+]*";
-  const char kTrap[] = "TYPE ANY KEY TO CONTINUE --- ";
-  r.dialogue = {{kTrap, "k", true}, {kTrap, "k", true}};
+  r.dialogue = keys_at_both_pauses("TYPE ANY KEY TO CONTINUE --- ");
   EXPECT_NE(run(r).out.find("Command to execute : fakepager ./-R/X.DOC \n"), std::string::npos);
 }
 

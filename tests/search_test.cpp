@@ -1,7 +1,6 @@
 // The full-text search -k, the names-only listing -b and the help, from
 // outside.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -20,11 +19,7 @@ struct Search : ::testing::Test {
     t.write("s2/bin.DOC", std::string("a\0b index\n", 10));
     t.write("s2/umlaut.DOC", "\xc3\x84pfel \xc3\xa4pfel\n");
   }
-  Invocation with(std::vector<std::string> args) {
-    Invocation r = invocation_in(t, "s1;s2");
-    r.args = std::move(args);
-    return r;
-  }
+  Invocation with(std::vector<std::string> args) { return invocation_in(t, "s1;s2", std::move(args)); }
   Result hview(std::vector<std::string> args) { return run(with(std::move(args))); }
 };
 
@@ -63,14 +58,12 @@ TEST_F(Search, LinesInTheListingsOrder) {
       {{"-bk", "index"},
        "intro\ts1/INTRO.DOC\nzed\ts1/zed.DOC\nbin\ts2/bin.DOC\nindex\ts2/index.DOC\n", 0},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args) shown += "[" + a + "]";
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out) << shown;
-    EXPECT_EQ(r.status, c.status) << shown;
-    EXPECT_EQ(r.err, "") << shown;
-  }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+  });
 }
 
 TEST_F(Search, VerboseReportsComeFirst) {
@@ -102,12 +95,7 @@ TEST_F(Search, SameBytesOnOneThreadAndOnMany) {
   Invocation many = with({"-k", "needle"});
   many.env["HLPPATH"] = "m1;m2;m3";
   Invocation one = many;
-  one.in_child = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof set, &set);
-  };
+  one.in_child = on_one_processor;
   Result a = run(many), b = run(one);
   EXPECT_EQ(a.out, expected);
   EXPECT_EQ(b.out, expected);
@@ -133,12 +121,7 @@ TEST_F(Search, ManySectionsKeepTheirOrderWhileListedTogether) {
   Invocation many = with({"-k", "needle"});
   many.env["HLPPATH"] = path;
   Invocation one = many;
-  one.in_child = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof set, &set);
-  };
+  one.in_child = on_one_processor;
   EXPECT_EQ(run(one).out, expected);
   for (int i = 0; i < 20; i++) ASSERT_EQ(run(many).out, expected) << "run " << i;
 }
@@ -154,12 +137,7 @@ TEST_F(Search, TheEncodingIsTheSameOnEveryThread) {
   many.env["TERM"] = "dumb";
   many.pty = true;
   Invocation one = many;
-  one.in_child = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof set, &set);
-  };
+  one.in_child = on_one_processor;
   Result alone = run(one);
   ASSERT_EQ(alone.status, 0);
   EXPECT_NE(alone.out.find("c1/D100.DOC:1:needle ?? x"), std::string::npos) << alone.out;
@@ -192,8 +170,7 @@ TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
   chmod((t / "s1/INTRO.DOC").c_str(), 0);
   Invocation r = with({"-k", "index"});
   // As root the run drops to nobody, who needs a copy of hview to run.
-  r.program = t.write("bin/hview", read_file(hview_binary()));
-  chmod(r.program.c_str(), 0755);
+  r.program = copy_of_hview(t);
   r.in_child = become_nobody;
   Result out = run(r);
   EXPECT_EQ(out.out,
@@ -218,7 +195,7 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
        "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
       {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return shown_env(c.env); }, [&](const auto& c) {
     Invocation r = with({"-k", "match"});
     r.env["HLPPATH"] = "tty";
     for (const auto& [k, v] : c.env) r.env[k] = v;
@@ -226,7 +203,7 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
     Result out = run(r);
     EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.status, 0);
-  }
+  });
   // To a pipe the text goes out as it stands.
   Invocation r = with({"-k", "match"});
   r.env["HLPPATH"] = "tty";
@@ -273,11 +250,11 @@ TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
       {{"-lb", "-", "i"}, "intro\ts1/INTRO.DOC\nindex\ts2/index.DOC\n"},
       {{"-b", "nothing"}, ""},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
     Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, 0);
-  }
+  });
   // The same documents as the listing shows, the bad names apart.
   Result listed = hview({"-l"});
   EXPECT_NE(listed.out.find("[SECTION 2: s2 (5)]"), std::string::npos) << listed.out;

@@ -43,13 +43,11 @@ TEST(SectionList, EntriesInOrder) {
       {"man/MAN?", "[SECTION 1: man1 (1)]\n[SECTION 2: man2 (1)]\n"},
       {t.path + "/man/*1", "[SECTION 1: man1 (1)]\n"},
   };
-  for (const auto& c : cases) {
-    Invocation r = invocation_in(t, c.path);
-    r.args = {"-v"};
-    Result out = run(r);
-    EXPECT_EQ(headers(out.out), c.headers) << c.path;
-    EXPECT_EQ(out.status, 0) << c.path;
-  }
+  for_each_case(cases, [](const auto& c) { return c.path; }, [&](const auto& c) {
+    Result out = run_in(t, c.path, {"-v"});
+    EXPECT_EQ(headers(out.out), c.headers);
+    EXPECT_EQ(out.status, 0);
+  });
 }
 
 TEST(SectionList, MatcherThroughDirectoryNames) {
@@ -70,30 +68,27 @@ TEST(SectionList, MatcherThroughDirectoryNames) {
       {"*_*", "A_B", true},      {"\x83?", "\x83\x41", true},
       {"\x83[A]", "\x83\x61", true},  // a second byte folds like a letter
   };
-  int row = 0;
-  for (const auto& c : cases) {
-    if (static_cast<unsigned char>(c.name[0]) >= 0x80 && windows_skips(c.pattern, kAnsiCodePage)) {
-      row++;
-      continue;
-    }
-    TempDir t;
-    t.mkdir(std::string("d/") + c.name);
-    Invocation r = invocation_in(t, std::string("d/") + c.pattern + ";fallback");
-    r.args = {"-v"};
-    std::string first = headers(run(r).out);
-    first = first.substr(0, first.find('\n'));
-    EXPECT_EQ(first, c.taken ? std::string("[SECTION 1: ") + c.name + " (0)]"
-                             : std::string("[SECTION 1: fallback (0)]"))
-        << "row " << row << ": " << c.pattern << " " << c.name;
-    row++;
-  }
+  for_each_case(cases,
+                [&](const auto& c) {
+                  return "row " + std::to_string(&c - cases) + ": " + c.pattern + " " + c.name;
+                },
+                [&](const auto& c) {
+                  if (static_cast<unsigned char>(c.name[0]) >= 0x80 &&
+                      windows_skips(c.pattern, kAnsiCodePage))
+                    return;
+                  TempDir t;
+                  t.mkdir(std::string("d/") + c.name);
+                  std::string first =
+                      headers(run_in(t, std::string("d/") + c.pattern + ";fallback", {"-v"}).out);
+                  first = first.substr(0, first.find('\n'));
+                  EXPECT_EQ(first, c.taken ? std::string("[SECTION 1: ") + c.name + " (0)]"
+                                           : std::string("[SECTION 1: fallback (0)]"));
+                });
 }
 
 TEST(SectionList, WildcardEntryWithoutHitsAloneIsWrongFormat) {
   TempDir t;
-  Invocation r = invocation_in(t, "nosuch/*");
-  r.args = {"-l"};
-  Result out = run(r);
+  Result out = run_in(t, "nosuch/*", {"-l"});
   EXPECT_NE(out.out.find("\nenv HLPPATH : wrong format\n"), std::string::npos);
   EXPECT_EQ(out.status, 1);
 }

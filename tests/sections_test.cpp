@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "arena.h"
+#include "dir_search_count.h"
+#include "files.h"
 #include "harness.h"
 #include "lookup.h"
 #include "name_list.h"
-#include "platform.h"
 #include "section_list.h"
 
 namespace {

@@ -98,15 +98,16 @@ TEST(Settings, PathTextsAndFailures) {
       {{{"HLPPATH", "s"}, {"HLPSUFF", ""}, {"HLPPAGER", "more"}}, {"-l"},
        std::string(kBanner) + "\n[SECTION 1: s (1)]\nA.doc\n", 0},
   };
-  for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.args = c.args;
-    for (const auto& [k, v] : c.env) r.env[k] = v;
-    Result out = run(r);
-    EXPECT_EQ(out.out, c.out);
-    EXPECT_EQ(out.status, c.status);
-  }
+  for_each_case(cases, [](const auto& c) { return shown_env(c.env) + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Invocation r;
+                  r.cwd = t.path;
+                  r.args = c.args;
+                  for (const auto& [k, v] : c.env) r.env[k] = v;
+                  Result out = run(r);
+                  EXPECT_EQ(out.out, c.out);
+                  EXPECT_EQ(out.status, c.status);
+                });
 }
 
 TEST(Settings, SlotsSurviveTheOptimisedBuilds) {

@@ -40,8 +40,7 @@ struct SetupSafety : ::testing::Test {
   TempDir t;
   std::string binary, original, answer;
   void SetUp() override {
-    binary = t.write("bin/hview", read_file(hview_binary()));
-    chmod(binary.c_str(), 0755);
+    binary = copy_of_hview(t);
     original = read_file(binary);
     answer = t.write("answer", "y\n");
   }

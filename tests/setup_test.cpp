@@ -36,8 +36,7 @@ struct Setup : ::testing::Test {
   TempDir t;
   std::string binary;
   void SetUp() override {
-    binary = t.write("bin/hview", read_file(hview_binary()));
-    chmod(binary.c_str(), 0755);
+    binary = copy_of_hview(t);
     t.write("sec/A.DOC");
     t.write("sec/B.TXT");
   }
@@ -198,7 +197,7 @@ TEST_F(Setup, ProgramFoundThroughPath) {
   // leaves it: the running program's file is rewritten.
   Invocation r = setup("y\n", {{"HLPSUFF", ".TXT"}});
   r.argv0 = "hview";
-  r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+  r.env["PATH"] = path_with_bin(t);
   Result out = run(r);
   EXPECT_NE(out.out.find("\"" + binary + "\""), std::string::npos) << out.out;
   EXPECT_NE(report().out.find("HLPSUFF=\".TXT\" (include)"), std::string::npos);

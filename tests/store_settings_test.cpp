@@ -21,8 +21,7 @@ Result store(const std::string& file, const std::string& path, const std::string
 
 TEST(StoreSettings, StoresWhatARunReportsAsInclude) {
   TempDir t;
-  std::string binary = t.write("bin/hview", read_file(hview_binary()));
-  chmod(binary.c_str(), 0755);
+  std::string binary = copy_of_hview(t);
   t.write("help/one/A.DOC");
   Result s = store(binary, t / "help/*", "", "less +%l %f");
   EXPECT_EQ(s.err, "");

@@ -15,10 +15,7 @@ struct Suggest : ::testing::Test {
     for (const char* name : {"copying", "copyright", "ls", "lsof"}) t.write(std::string("s2/") + name + ".DOC", "text\n");
   }
   Result hview(std::vector<std::string> args, bool pty, const std::string& path = "s1;s2") {
-    Invocation r = invocation_in(t, path);
-    r.args = std::move(args);
-    r.pty = pty;
-    return run(r);
+    return run_in(t, path, std::move(args), pty);
   }
 };
 
@@ -40,13 +37,13 @@ TEST_F(Suggest, OnATerminalTheNamesOneEditAway) {
       {"sarch", "search"},
       {"lokup", "lookup"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
     Result r = hview({c.name}, true);
     std::string out = std::string(c.name) + " : no such a document\n";
     if (c.close) out += std::string(c.name) + " : did you mean " + c.close + "?\n";
-    EXPECT_EQ(r.out, out) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-  }
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.status, 1);
+  });
 }
 
 TEST_F(Suggest, ClosestFirstTiesInTheListingsOrderFiveAtMost) {

@@ -3,7 +3,6 @@
 // leaves the terminal as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +28,7 @@ struct TerminalSafety : ::testing::Test {
     Invocation r;
     r.cwd = t.path;
     r.pty = pty;
-    r.env["PATH"] = t / "bin" + ":/usr/bin:/bin";
+    r.env["PATH"] = path_with_bin(t);
     r.env["RECORD"] = t / "record";
     r.env["HLPPATH"] = "x*";  // a wildcard entry finds the directory
     r.env["HLPPAGER"] = "fakepager";
@@ -71,7 +70,7 @@ TEST_F(TerminalSafety, MessagesReportsAndDialogue) {
       {"self-install dialogue", {"-setup"}, {{"HLPPATH", "\033]0;T\007"}}, hview_binary(),
        "HLPPATH=?]0;T?\n", "HLPPATH=\033]0;T\007\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
     for (bool pty : {true, false}) {
       Invocation r = invocation(c.args, pty);
       for (const auto& [k, v] : c.env) r.env[k] = v;
@@ -84,17 +83,16 @@ TEST_F(TerminalSafety, MessagesReportsAndDialogue) {
       Result out = run(r);
       const std::string& want = pty ? c.terminal : c.file;
       if (want.empty()) continue;  // a pipe runs no pager
-      EXPECT_NE(out.out.find(want), std::string::npos) << c.what << (pty ? " (terminal): " : ": ")
-                                                       << out.out;
+      EXPECT_NE(out.out.find(want), std::string::npos) << (pty ? "(terminal): " : ": ") << out.out;
     }
-  }
+  });
 }
 
 TEST_F(TerminalSafety, VerboseReportAndCommand) {
   Invocation r = invocation({"-v", "a"}, true);
   r.env["HLPSUFF"] = "\033[8m.DOC";
   t.write(kDir + "/a.\033[8m.DOC", "");
-  r.dialogue = {{kTrap, "k", true}, {kTrap, "k", true}};
+  r.dialogue = keys_at_both_pauses(kTrap);
   Result out = run(r);
   EXPECT_EQ(out.out, "HLPPATH=\"x*\" (env)\nHLPSUFF=\"?[8m.DOC\" (env)\n"
                      "HLPPAGER=\"fakepager\" (env)\n" + std::string(kTrap) +
@@ -119,14 +117,13 @@ TEST_F(TerminalSafety, C1ControlsAsTheLocaleEncodesThem) {
       {"C.UTF-8", "\033[7;33mD\033[0m??2j     \033[7;33mE\033[0m\x9b" "2j\n"},
       {"C", "\033[7;33mD\033[0m\xc2?2j     \033[7;33mE\033[0m?2j\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.locale; }, [&](const auto& c) {
     Invocation r = invocation({"-l"}, true);
     r.env["HLPPATH"] = "!c1";
     r.env["LC_ALL"] = c.locale;
     Result out = run(r);
-    EXPECT_NE(out.out.find("\n[SECTION 1 (2)]\n" + c.cells), std::string::npos)
-        << c.locale << ": " << out.out;
-  }
+    EXPECT_NE(out.out.find("\n[SECTION 1 (2)]\n" + c.cells), std::string::npos) << out.out;
+  });
 }
 
 // -b and -bk leave out what they cannot show as it stands, on a terminal and
@@ -143,7 +140,7 @@ TEST_F(TerminalSafety, NamesListingLeavesOutC1Controls) {
       {"C.UTF-8", "csi\x9b" "2jy\tc1/CSI\x9b" "2JY.DOC\nsafe\tc1/SAFE.DOC\n"},
       {"C", "safe\tc1/SAFE.DOC\n"},
   };
-  for (const auto& c : cases) {
+  for_each_case(cases, [](const auto& c) { return c.locale; }, [&](const auto& c) {
     for (const char* option : {"-b", "-bk"}) {
       for (bool pty : {true, false}) {
         std::vector<std::string> args = {option};
@@ -152,10 +149,10 @@ TEST_F(TerminalSafety, NamesListingLeavesOutC1Controls) {
         r.env["HLPPATH"] = "c1 v*";
         r.env["LC_ALL"] = c.locale;
         Result out = run(r);
-        EXPECT_EQ(out.out, c.out) << c.locale << " " << option << (pty ? " (terminal)" : "");
+        EXPECT_EQ(out.out, c.out) << option << (pty ? " (terminal)" : "");
       }
     }
-  }
+  });
 }
 
 TEST(TerminalRestored, OnEverySignalDuringTheVerbosePause) {
@@ -163,43 +160,9 @@ TEST(TerminalRestored, OnEverySignalDuringTheVerbosePause) {
   t.write("s/DOC.DOC");
   // A shell that survives the signal reports how hview ended and how it left
   // the terminal.
-  const std::string script =
-      "trap : INT QUIT TERM HUP; \"$HVIEW\" -v doc; echo \"status=$?\"; stty -a";
-  const struct {
-    const char* what;
-    std::string typed;
-    int signal;
-    int status;
-  } cases[] = {
-      {"Ctrl-C", "\003", 0, 128 + SIGINT},
-      {"Ctrl-\\", "\034", 0, 128 + SIGQUIT},
-      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
-      {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
-  };
-  for (const auto& c : cases) {
-    Invocation r;
-    r.cwd = t.path;
-    r.pty = true;
-    r.program = "/bin/sh";
-    r.argv0 = "sh";
-    r.args = {"-c", script};
-    r.env["HVIEW"] = hview_binary();
-    r.env["HLPPATH"] = "s";
-    r.env["HLPPAGER"] = "more";
-    r.in_child = [] {
-      struct rlimit none = {0, 0};
-      setrlimit(RLIMIT_CORE, &none);
-    };
-    Invocation::Step step{kTrap, c.typed, true};
-    step.signal = c.signal;
-    r.dialogue = {step};
-    Result out = run(r);
-    EXPECT_NE(out.out.find("status=" + std::to_string(c.status) + "\n"), std::string::npos)
-        << c.what << ": " << out.out;
-    std::string modes = out.out.substr(out.out.find("status="));
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << c.what << ": " << modes;
-    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << c.what;
-    EXPECT_EQ(modes.find("-echo "), std::string::npos) << c.what;
+  for (const EndingSignal& c : ending_signals({SIGTERM, SIGHUP})) {
+    Invocation r = invocation_in(t, "s", {}, true);
+    expect_ended_and_restored(run(through_a_shell(r, "-v doc", kTrap, c)), c);
   }
 }
 

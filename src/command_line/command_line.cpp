@@ -8,7 +8,7 @@
 #include <string>
 
 #include "output.h"
-#include "platform.h"
+#include "terminal.h"
 #include "util.h"
 
 // Where a user who mistyped an option finds the right one, said where a

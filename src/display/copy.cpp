@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "document.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
 
 void copy_file(const char* path) {
   Document doc;

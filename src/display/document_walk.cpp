@@ -7,7 +7,7 @@
 
 #include "output.h"
 #include "pager.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace {
 

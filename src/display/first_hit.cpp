@@ -8,7 +8,7 @@
 #include "line_scanner.h"
 #include "ordered_writer.h"
 #include "output.h"
-#include "platform.h"
+#include "terminal.h"
 
 long first_hit_line(const char* path, const Phrase& phrase, const char** error) {
   long line = 0;

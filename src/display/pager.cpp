@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "output.h"
 #include "pager_file.h"
-#include "platform.h"
+#include "programs.h"
 #include "util.h"
 
 std::vector<std::string> pager_words(const char* pager_template,

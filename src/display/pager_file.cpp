@@ -6,8 +6,9 @@
 #include <string>
 
 #include "document.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
+#include "temporary_file.h"
 #include "util.h"
 
 static_assert(kMostPagedText == 256ull << 20, "the message names the bound");

@@ -3,7 +3,7 @@
 #include "document.h"
 
 #include "decompress.h"
-#include "platform.h"
+#include "files.h"
 
 // What reading a document takes beyond its file: a decoder, and the file's
 // bytes read but not yet decoded (or, without a decoder, not yet handed out).

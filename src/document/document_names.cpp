@@ -8,7 +8,7 @@
 #include <string>
 
 #include "decompress.h"
-#include "platform.h"
+#include "dir_pattern.h"
 #include "util.h"
 
 NameForm document_name_form(const char* pattern, const char* name, size_t* kept) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform.h"
+#include "programs.h"
 
 // A format's decoder: `available` loads the library and tells whether it is
 // there, `open` starts a decoding (null when the library cannot), `decode`

@@ -9,7 +9,8 @@
 #include <climits>
 
 #include "display_width.h"
-#include "platform.h"
+#include "environment.h"
+#include "terminal.h"
 
 static const int kFixedColumns = 8;
 static const int kFixedWidth = 10;

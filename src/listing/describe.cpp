@@ -14,7 +14,7 @@
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "column_layout.h"
 #include "display_width.h"
 #include "document_names.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
+#include "terminal.h"
 #include "util.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document_names.h"
+#include "files.h"
 #include "name_list.h"
-#include "platform.h"
 
 namespace {
 

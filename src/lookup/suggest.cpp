@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "document_names.h"
+#include "files.h"
 #include "name_list.h"
 #include "ordered_writer.h"
 #include "output.h"
-#include "platform.h"
 #include "util.h"
 
 namespace {

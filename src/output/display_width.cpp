@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "platform.h"
+#include "terminal.h"
 
 namespace {
 

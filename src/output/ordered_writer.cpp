@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "environment.h"
 #include "output.h"
-#include "platform.h"
 
 // The batches known and handed out, the output of those that ended before
 // their turn, and whose turn it is. Threads meet here once a batch rather

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform.h"
+#include "environment.h"
+#include "files.h"
+#include "terminal.h"
 
 char* prog_name;
 void (*fatal_hook)(const char* who, const char* message);

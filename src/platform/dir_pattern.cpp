@@ -3,7 +3,7 @@
 // change what a search finds.
 #include <string.h>
 
-#include "platform.h"
+#include "dir_pattern.h"
 
 bool dir_pattern_match(const char* pattern, const char* name) {
   if (strcmp(pattern, "*.*") == 0) return true;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "arena.h"
+#include "files.h"
 #include "name_list.h"
-#include "platform.h"
 #include "util.h"
 #include "wildmatch.h"
 

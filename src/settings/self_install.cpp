@@ -8,10 +8,14 @@
 
 #include <string>
 
+#include "environment.h"
+#include "executable_file.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
+#include "programs.h"
 #include "settings.h"
 #include "slot_patch.h"
+#include "terminal.h"
 
 // The ids the slots are searched with, kept apart from the slots (see
 // slot_patch.cpp).

@@ -4,8 +4,8 @@
 
 #include <string.h>
 
+#include "environment.h"
 #include "output.h"
-#include "platform.h"
 
 #define SLOT(a, b, c, d) {0x7F, {0x11, 0x11}, {a, b, c, d}, {0}}
 

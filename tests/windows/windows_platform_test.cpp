@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "environment.h"
+#include "executable_file.h"
+#include "files.h"
 #include "harness.h"
-#include "platform.h"
+#include "programs.h"
 #include "windows_quoting.h"
 
 namespace {

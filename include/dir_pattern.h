@@ -1,0 +1,10 @@
+// The wildcard rule by which a directory search matches entry names.
+#ifndef HVIEW_DIR_PATTERN_H
+#define HVIEW_DIR_PATTERN_H
+
+/// The wildcard rule of every directory search, the same on every system:
+/// "?" is one byte, "*" any run of bytes, letters match without regard to
+/// case; "*.*" matches all.
+bool dir_pattern_match(const char* pattern, const char* name);
+
+#endif  // HVIEW_DIR_PATTERN_H

@@ -1,0 +1,81 @@
+// Files and directories through the operating system: path tests, reading
+// and writing by descriptor, the copy inside the kernel, removal and the
+// directory search. One source file per platform implements them.
+#ifndef HVIEW_FILES_H
+#define HVIEW_FILES_H
+
+#include <cstddef>
+#include <string>
+
+/// The directory separator used when a directory and a name are joined.
+extern const char path_separator;
+
+/// True when something exists at the path, whatever its kind or access.
+bool path_exists(const char* path);
+/// True when the path exists and can be read.
+bool access_read(const char* path);
+/// True when the path exists and can be read and written. A file whose
+/// owner may not write it counts as read-only, for the superuser too.
+bool access_read_write(const char* path);
+
+/// Copies the file open on `from`, from its offset on, to the file open on
+/// `to` inside the kernel where the system can, advancing both offsets by what
+/// went. It may stop anywhere (or move nothing: a platform without such a copy
+/// does nothing); the caller then copies the rest, and meets any error, itself.
+void kernel_copy(int from, int to);
+
+/// From here on standard output's handle passes bytes unchanged, with no
+/// line-end translation (where the system has one). What was written before
+/// must be out first.
+void output_as_bytes();
+
+/// Opens a file for reading its bytes unchanged, in a descriptor no started
+/// program inherits. Returns -1 (errno set) when it cannot be opened. Opening
+/// never waits: what is neither a regular file nor a directory (a FIFO, a
+/// device, a socket) is refused with errno ENXIO. A directory opens, and its
+/// reads fail at once.
+int open_for_reading(const char* path);
+
+/// Reads up to `size` bytes from the descriptor, again when a signal cuts a
+/// read short. Returns the count, 0 at the end, or -1 (errno set).
+long read_fd(int fd, void* buffer, size_t size);
+
+/// Sets the descriptor's offset back to the file's start; false where the
+/// file has no offset (a pipe).
+bool rewind_fd(int fd);
+
+/// Closes a descriptor that one of these operations opened.
+void close_fd(int fd);
+
+/// Removes the file at `path`; false when it could not be removed.
+bool remove_file(const char* path);
+
+/// Writes all `size` bytes to the descriptor. Returns 0, or the errno value
+/// of the write that failed.
+int write_all(int fd, const char* data, size_t size);
+
+// Directory search: the entries of a directory whose names match a wildcard
+// pattern (dir_pattern.h) under an attribute mask.
+enum : int {
+  kSearchFiles = 0x01,  ///< regular files (links followed)
+  kSearchDirs = 0x10,   ///< regular files and directories
+};
+
+/// An open directory search. The search text is "directory/pattern"; a text
+/// without "/" searches the current directory.
+struct DirSearch {
+  void* dir = nullptr;
+  std::string directory;
+  std::string pattern;
+  int mask = 0;
+  ~DirSearch();
+};
+
+/// Starts a search; yields the first matching name, or returns false when
+/// there is none or the directory cannot be read.
+bool dir_first(DirSearch* search, const std::string& text, int mask,
+               const char** name);
+/// Yields the next matching name, or returns false at the end.
+bool dir_next(DirSearch* search, const char** name);
+
+#endif  // HVIEW_FILES_H
