@@ -56,7 +56,7 @@ void BM_SortAndColumns(benchmark::State& state) {
     std::vector<SectionDocument> documents;
     for (const std::string& f : files) {
       size_t kept = f.size() - style.suffix_length;
-      char* text = static_cast<char*>(xmalloc(kept + 1 + f.size() + 1));
+      char* text = static_cast<char*>(arena_alloc(kept + 1 + f.size() + 1));
       memcpy(lower_copy(text, f.c_str(), kept) + kept + 1, f.c_str(), f.size() + 1);
       documents.push_back({text});
     }

@@ -12,13 +12,13 @@ extern thread_local long arena_left;
 extern thread_local char* arena_next;
 
 /// Memory that lives until the process ends; never returns null.
-void* xmalloc(size_t size);
-/// Gives back every block xmalloc handed out on the calling thread, leaving
-/// its arena as at the start. For a process that runs case after case (a
+void* arena_alloc(size_t size);
+/// Gives back every block arena_alloc handed out on the calling thread,
+/// leaving its arena as at the start. For a process that runs case after case (a
 /// fuzz target); a run of hview never calls it, since its objects live until
 /// it ends.
 void arena_release();
 /// Heap memory for temporary arrays, released with free; never returns null.
-void* smalloc(size_t size);
+void* xmalloc(size_t size);
 
 #endif  // HVIEW_ARENA_H

@@ -5,11 +5,15 @@
 
 #include <cstddef>
 
-/// An open document. `fd` is the file itself; `decoder` is null for a plain
+/// What reading a document's text takes beyond its file (a decoder, bytes
+/// read ahead); the document unit's own.
+struct DocumentReading;
+
+/// An open document. `fd` is the file itself; `reading` is null for a plain
 /// document, whose text is the file's bytes as they stand.
 struct Document {
   int fd = -1;
-  void* decoder = nullptr;
+  DocumentReading* reading = nullptr;
 };
 
 /// Opens the document at `path`: the one way every reader opens a document.

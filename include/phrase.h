@@ -1,5 +1,6 @@
-// The search's phrase matcher: a literal phrase, letters A to Z in either
-// case, found in text folded the same way.
+// The phrase matcher of the search, the first hit and the descriptions: a
+// literal phrase, letters A to Z in either case, found in text folded the
+// same way.
 #ifndef HVIEW_PHRASE_H
 #define HVIEW_PHRASE_H
 
@@ -11,6 +12,9 @@
 struct Phrase {
   std::string folded;
   size_t rare = 0;  // index of that byte in `folded`
+  /// A phrase is looked for within a line, so one that holds a line end is
+  /// in none: nothing holds it.
+  bool in_no_line = false;
 };
 
 Phrase make_phrase(const char* text);
@@ -21,5 +25,9 @@ void fold_copy(char* dest, const char* src, size_t length);
 /// The offset of the first occurrence of the phrase in a folded text, or
 /// `length` when there is none.
 size_t find_phrase(const Phrase& phrase, const char* folded, size_t length);
+
+/// Whether a text as it stands (not yet folded) holds the phrase; never
+/// when the phrase is in no line.
+bool holds_phrase(const Phrase& phrase, const char* text, size_t length);
 
 #endif  // HVIEW_PHRASE_H

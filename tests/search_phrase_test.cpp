@@ -30,4 +30,22 @@ TEST(FindPhrase, FirstPlaceOrLength) {
   }
 }
 
+TEST(HoldsPhrase, TextAsItStands) {
+  const struct {
+    const char* phrase;
+    std::string text;
+    bool holds;
+  } cases[] = {
+      {"Quiz", "A QUIZ NIGHT", true}, {"quiz", "qui z", false},
+      {"a\nb", "a\nb", false},  // a phrase in no line is held by no text
+      {"b", "a\nb", true},
+  };
+  for (const auto& c : cases) {
+    Phrase p = make_phrase(c.phrase);
+    EXPECT_EQ(holds_phrase(p, c.text.data(), c.text.size()), c.holds) << c.phrase;
+  }
+  EXPECT_TRUE(make_phrase("a\nb").in_no_line);
+  EXPECT_FALSE(make_phrase("a b").in_no_line);
+}
+
 }  // namespace

@@ -18,26 +18,26 @@ namespace {
 
 TEST(Xmalloc, ServesFromBlocksOf2048) {
   arena_left = 0;  // as at the start of a run
-  char* first = static_cast<char*>(xmalloc(0));
+  char* first = static_cast<char*>(arena_alloc(0));
   EXPECT_EQ(arena_left, 2048);  // even an empty request starts a block
-  EXPECT_EQ(xmalloc(3), first);
+  EXPECT_EQ(arena_alloc(3), first);
   EXPECT_EQ(arena_left, 2048 - 8);  // rounded to pointer alignment
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(xmalloc(5)) % alignof(void*), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(arena_alloc(5)) % alignof(void*), 0u);
 
   arena_left = 16;
   char* next = arena_next;
-  EXPECT_EQ(xmalloc(15), next);  // below what is left: served from the block
+  EXPECT_EQ(arena_alloc(15), next);  // below what is left: served from the block
   EXPECT_EQ(arena_left, 0);
   arena_left = 16;
   next = arena_next;
-  EXPECT_NE(xmalloc(16), next);  // as large as what is left: a new block
+  EXPECT_NE(arena_alloc(16), next);  // as large as what is left: a new block
   EXPECT_EQ(arena_left, 2048 - 16);
 
-  xmalloc(2048);  // fills a fresh block exactly
+  arena_alloc(2048);  // fills a fresh block exactly
   EXPECT_EQ(arena_left, 0);
 
   arena_left = 1000;
-  char* big = static_cast<char*>(xmalloc(100000));  // a block of its own
+  char* big = static_cast<char*>(arena_alloc(100000));  // a block of its own
   big[99999] = 1;
   EXPECT_EQ(arena_left, 1000);
 }
@@ -57,13 +57,13 @@ TEST(Xmalloc, ReleaseGivesBackEveryBlock) {
 #if defined(HVIEW_OWN_MALLOC) && HVIEW_OWN_MALLOC
   arena_release();
   size_t before = mallinfo2().uordblks;
-  for (int i = 0; i < 1000; i++) xmalloc(100);    // some 50 blocks of 2048
-  for (int i = 0; i < 20; i++) xmalloc(100000);   // blocks of their own
+  for (int i = 0; i < 1000; i++) arena_alloc(100);    // some 50 blocks of 2048
+  for (int i = 0; i < 20; i++) arena_alloc(100000);   // blocks of their own
   EXPECT_GT(mallinfo2().uordblks, before + 2000000);
   arena_release();
   EXPECT_LE(mallinfo2().uordblks, before);
   EXPECT_EQ(arena_left, 0);
-  xmalloc(8);  // serves again, from a new block
+  arena_alloc(8);  // serves again, from a new block
   EXPECT_EQ(arena_left, 2048 - 8);
 #else
   GTEST_SKIP() << "counts the C library's own heap, which the sanitizers replace";

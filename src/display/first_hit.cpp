@@ -1,67 +1,37 @@
-// Finding the first line that holds a phrase: a document's text read block
-// by block through the document unit, folded, and scanned with the search's
-// matcher, the phrase's length less one byte carried over each block's end.
+// Finding the first line that holds a phrase: the line scanner with a sink
+// that stops at the first hit, so that the text is read only as far as it.
 #include "first_hit.h"
 
-#include <string.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "document.h"
+#include "line_scanner.h"
 #include "ordered_writer.h"
 #include "output.h"
 #include "section_documents.h"
 #include "terminal.h"
 
-namespace {
-
-const size_t kBlock = 64 << 10;
-
-long count_newlines(const char* p, size_t length) {
-  return static_cast<long>(std::count(p, p + length, '\n'));
-}
-
-}  // namespace
-
 long first_hit_line(const char* path, const Phrase& phrase, const char** error) {
-  Document doc;
-  if (!open_document(&doc, path)) {
-    *error = "file open error";
-    return -1;
-  }
-  size_t size = phrase.folded.size();
-  // A phrase is looked for within a line, as the search looks for it.
-  bool any_line = size > 0 && phrase.folded.find('\n') == std::string::npos;
-  size_t keep = size > 0 ? size - 1 : 0;
-  std::vector<char> text(keep + kBlock);
-  size_t held = 0;
-  long line = 1;
-  long result = 0;
-  while (any_line) {
-    long n = read_document(&doc, text.data() + held, kBlock);
-    if (n < 0) {
+  long line = 0;
+  LineSink sink;
+  sink.reads_text = false;
+  sink.matched = [&](LineHit* hit) {
+    line = static_cast<long>(hit->number);
+    return false;
+  };
+  ScanBuffers buffers;
+  switch (scan_document(path, phrase, sink, &buffers)) {
+    case ScanEnd::open_failed:
+      *error = "file open error";
+      return -1;
+    case ScanEnd::read_failed:
       *error = "file read error";
-      result = -1;
+      return -1;
+    case ScanEnd::done:
+    case ScanEnd::stopped:
       break;
-    }
-    if (n == 0) break;
-    fold_copy(text.data() + held, text.data() + held, static_cast<size_t>(n));
-    held += static_cast<size_t>(n);
-    size_t at = find_phrase(phrase, text.data(), held);
-    if (at < held) {
-      result = line + count_newlines(text.data(), at);
-      break;
-    }
-    // The last bytes may begin a hit that the next block completes.
-    size_t dropped = held - std::min(held, keep);
-    line += count_newlines(text.data(), dropped);
-    memmove(text.data(), text.data() + dropped, held - dropped);
-    held -= dropped;
   }
-  close_document(&doc);
-  return result;
+  return line;
 }
 
 long start_line(const char* path, const StartAt& start, bool* found) {

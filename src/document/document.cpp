@@ -5,11 +5,9 @@
 #include "decompress.h"
 #include "files.h"
 
-namespace {
-
 // What reading a document takes beyond its file: a decoder, and the file's
 // bytes read but not yet decoded (or, without a decoder, not yet handed out).
-struct Reading {
+struct DocumentReading {
   Decoder* decoder = nullptr;
   unsigned char input[1 << 16];
   const unsigned char* next = input;
@@ -18,9 +16,11 @@ struct Reading {
   bool failed = false;
 };
 
+namespace {
+
 // The file's first bytes. The file is set back to its start where it can
 // be; a pipe's bytes are kept in `reading` instead, to be handed out first.
-size_t read_head(int fd, unsigned char* head, Reading** reading) {
+size_t read_head(int fd, unsigned char* head, DocumentReading** reading) {
   size_t length = 0;
   while (length < kMagicLength) {
     long n = read_fd(fd, head + length, kMagicLength - length);
@@ -28,7 +28,7 @@ size_t read_head(int fd, unsigned char* head, Reading** reading) {
     length += static_cast<size_t>(n);
   }
   if (rewind_fd(fd)) return length;
-  Reading* r = new Reading;
+  DocumentReading* r = new DocumentReading;
   for (size_t i = 0; i < length; i++) r->input[i] = head[i];
   r->left = length;
   *reading = r;
@@ -39,28 +39,28 @@ size_t read_head(int fd, unsigned char* head, Reading** reading) {
 
 bool open_document(Document* doc, const char* path) {
   doc->fd = open_for_reading(path);
-  doc->decoder = nullptr;
+  doc->reading = nullptr;
   if (doc->fd < 0) return false;
   Compression format = compression_named(path);
   if (format == Compression::none || !compression_built(format)) return true;
   unsigned char head[kMagicLength];
-  Reading* reading = nullptr;
+  DocumentReading* reading = nullptr;
   size_t length = read_head(doc->fd, head, &reading);
   // A library missing at run time counts as a format left out of the build.
   if (compression_magic(format, head, length) && compression_available(format)) {
-    if (!reading) reading = new Reading;
+    if (!reading) reading = new DocumentReading;
     reading->decoder = new_decoder(format);
     // A library that cannot start a decoder leaves the text unreadable.
     if (!reading->decoder) reading->failed = true;
   }
-  doc->decoder = reading;
+  doc->reading = reading;
   return true;
 }
 
-bool document_is_plain(const Document* doc) { return doc->decoder == nullptr; }
+bool document_is_plain(const Document* doc) { return doc->reading == nullptr; }
 
 long read_document(Document* doc, char* buffer, size_t size) {
-  Reading* r = static_cast<Reading*>(doc->decoder);
+  DocumentReading* r = doc->reading;
   if (!r) return read_fd(doc->fd, buffer, size);
   if (r->failed) return -1;
   if (!r->decoder) {
@@ -88,9 +88,9 @@ long read_document(Document* doc, char* buffer, size_t size) {
 void close_document(Document* doc) {
   if (doc->fd >= 0) close_fd(doc->fd);
   doc->fd = -1;
-  if (Reading* r = static_cast<Reading*>(doc->decoder)) {
+  if (DocumentReading* r = doc->reading) {
     free_decoder(r->decoder);
     delete r;
   }
-  doc->decoder = nullptr;
+  doc->reading = nullptr;
 }

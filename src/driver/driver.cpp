@@ -34,7 +34,7 @@
 static char* program_name_from(const char* argv0) {
   const char* base = base_name(argv0);
   size_t length = strlen(base);
-  char* name = static_cast<char*>(xmalloc(length + 1));
+  char* name = static_cast<char*>(arena_alloc(length + 1));
   for (size_t i = 0; i <= length; i++) name[i] = ascii_lower(base[i]);
   return name;
 }

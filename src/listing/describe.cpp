@@ -19,8 +19,10 @@
 
 namespace {
 
-const size_t kBlock = 16 << 10;  // a description is nearly always in the first read
-const size_t kNameColumn = 24;   // the widest the names' column grows
+// What one read of a description asks for: a description is nearly always
+// in the first.
+const size_t kDescriptionRead = 16 << 10;
+const size_t kNameColumn = 24;  // the widest the names' column grows
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -101,12 +103,6 @@ std::string line_for(const Describe& d, const ListedDocument& doc, const std::st
   return d.bare ? bare_line(d, doc, description) : described_line(d, doc, description);
 }
 
-bool holds_phrase(const Describe& d, const char* text, size_t length) {
-  std::string folded(length, '\0');
-  fold_copy(&folded[0], text, length);
-  return find_phrase(d.phrase, folded.data(), length) < length;
-}
-
 // Reads a document's description; a failure is reported with the batch.
 std::string description_of(const Describe& d, const ListedDocument& doc, BatchOutput* out) {
   std::string description;
@@ -167,15 +163,12 @@ bool describe_matching(const Describe& d, const std::vector<ListedSection>& sect
     for (const ListedDocument& doc : s.documents) documents.push_back(&doc);
   std::vector<std::string> descriptions(documents.size());
   std::vector<char> matched(documents.size());
-  // A phrase is looked for within a line, so one that holds a line end is
-  // in none.
-  bool findable = d.phrase.folded.find('\n') == std::string::npos;
-  if (findable) {
+  if (!d.phrase.in_no_line) {
     run_items(documents.size(), [&](size_t i, BatchOutput* out) {
       const ListedDocument& doc = *documents[i];
       std::string description = description_of(d, doc, out);
-      if (holds_phrase(d, doc.text, strlen(doc.text)) ||
-          holds_phrase(d, description.data(), description.size())) {
+      if (holds_phrase(d.phrase, doc.text, strlen(doc.text)) ||
+          holds_phrase(d.phrase, description.data(), description.size())) {
         matched[i] = 1;
         descriptions[i] = std::move(description);
       }
@@ -207,7 +200,7 @@ const char* read_description(const char* path, std::string* description) {
   line.clear();
   Document doc;
   if (!open_document(&doc, path)) return "file open error";
-  char block[kBlock];
+  char block[kDescriptionRead];
   const char* error = nullptr;
   bool meaningful = false, done = false, binary = false;
   while (!done) {

@@ -1,9 +1,7 @@
-// The full-text search: documents read through the document unit, searched
-// on the ordered writer's pool of threads, each line that holds the phrase
-// printed as PATH:LINE:TEXT.
+// The full-text search: documents scanned by the line scanner on the
+// ordered writer's pool of threads, each line that holds the phrase printed
+// as PATH:LINE:TEXT.
 #include "search.h"
-
-#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
+#include "line_scanner.h"
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
@@ -23,10 +21,6 @@
 
 namespace {
 
-const size_t kBlock = 256 << 10;      // the most one read asks for
-const size_t kFirstBuffer = 16 << 10;  // what a thread's buffer starts with
-const size_t kLongLine = 1 << 20;     // a line is held whole up to this length
-const size_t kBuffer = kLongLine + kBlock;
 const size_t kMostInBatch = 32;  // documents
 
 using Job = ListedDocument;
@@ -80,8 +74,8 @@ std::string shown(const Search& s, const char* text, size_t length) {
 // Unless `final`, up to phrase-length - 1 bytes at the end are left for the
 // caller to hand in again with what follows, since a match may begin there.
 // Returns how many bytes were taken.
-size_t put_text(const Search* search, BatchOutput* o, const char* raw, const char* folded,
-                size_t length, bool final) {
+size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const char* folded,
+                    size_t length, bool final) {
   const Search& s = *search;
   if (!s.tty) {
     batch_write(o, raw, length);
@@ -115,225 +109,59 @@ void put_prefix(const Search* search, BatchOutput* o, const Job& job, long long 
   batch_write(o, prefix);
 }
 
-// Reads until `size` bytes are in or the text ends. Returns the count read,
-// with `*failed` set when the text could not be read on to its end.
-size_t read_full(Document* doc, char* buffer, size_t size, bool* failed) {
-  size_t got = 0;
-  while (got < size) {
-    long n = read_document(doc, buffer + got, size - got);
-    if (n < 0) *failed = true;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
-}
-
-size_t count_newlines(const char* p, size_t length) {
-  return static_cast<size_t>(std::count(p, p + length, '\n'));
-}
-
-// A thread's buffers, the text and its folded copy. Small at first, since
-// most documents are; a buffer grows, up to a line held whole, only when a
-// line does not fit.
-struct Buffers {
-  std::unique_ptr<char[]> raw{new char[kFirstBuffer]};
-  std::unique_ptr<char[]> folded{new char[kFirstBuffer]};
-  size_t size = kFirstBuffer;
-};
-
-// The state of one document's search: the bytes held, where they start in
-// the text, and the number of the line that raw[0] belongs to.
-struct Scan {
+// Where one document's hits go.
+struct DocumentOutput {
   Search* search;
   const Job* job;
   BatchOutput* out;
-  Buffers* buffers;
-  Document doc;
-  char* raw;
-  char* folded;
-  size_t length = 0;
-  unsigned long long offset = 0;
-  long long line = 1;
-  bool at_end = false;
-  // The text ended in a read error: what came before it is searched, then
-  // the error is reported.
-  bool read_failed = false;
-
-  // Appends up to `want` bytes of the text, as far as the buffer has room.
-  void fill(size_t want) {
-    want = std::min(want, buffers->size - length);
-    size_t n = read_full(&doc, raw + length, want, &read_failed);
-    fold_copy(folded + length, raw + length, n);
-    length += n;
-    if (n < want || read_failed) at_end = true;
-  }
-  // Doubles the buffers, keeping what they hold.
-  void grow() {
-    size_t size = std::min(buffers->size * 2, kBuffer);
-    std::unique_ptr<char[]> r(new char[size]), f(new char[size]);
-    memcpy(r.get(), raw, length);
-    memcpy(f.get(), folded, length);
-    buffers->raw = std::move(r);
-    buffers->folded = std::move(f);
-    buffers->size = size;
-    raw = buffers->raw.get();
-    folded = buffers->folded.get();
-  }
-  void drop(size_t count) {
-    memmove(raw, raw + count, length - count);
-    memmove(folded, folded + count, length - count);
-    length -= count;
-    offset += count;
-  }
-  bool fail(const char* message) {
-    const std::string& path = job->path;
-    out->errors +=
-        search->err_tty ? terminal_safe_for(path.data(), path.size(), search->utf8) : path;
-    out->errors += std::string(" : ") + message + "\n";
-    return false;
-  }
 };
 
-// Whether the rest of the text holds the phrase anywhere, lines or not.
-bool holds_phrase(Scan* s) {
-  size_t size = s->search->phrase.folded.size();
-  for (;;) {
-    if (find_phrase(s->search->phrase, s->folded, s->length) < s->length) return true;
-    if (s->at_end) return false;
-    s->drop(s->length - std::min(s->length, size - 1));
-    s->fill(kBlock);
-  }
+// A line that holds the phrase, printed as PATH:LINE:TEXT; a line too long
+// to hold comes in parts, the prefix before the first and the line end after
+// the last.
+bool print_hit(const DocumentOutput& to, LineHit* hit) {
+  to.search->matched = true;
+  if (hit->starts_line) put_prefix(to.search, to.out, *to.job, hit->number);
+  size_t taken = put_hit_text(to.search, to.out, hit->text, hit->folded, hit->length, !hit->more);
+  hit->kept = hit->length - taken;
+  if (!hit->more) batch_write(to.out, "\n", 1);
+  return true;
 }
 
-// Prints each whole line of raw[0, end) that holds the phrase; raw[0] is the
-// start of line `s->line`, and raw[end] is counted as the start of the next.
-void scan_lines(Scan* s, size_t end) {
-  const Phrase& phrase = s->search->phrase;
-  size_t pos = 0, counted = 0;
-  while (pos < end) {
-    size_t at = pos + find_phrase(phrase, s->folded + pos, end - pos);
-    if (at >= end) break;
-    size_t start = at;
-    while (start > pos && s->raw[start - 1] != '\n') start--;
-    s->line += static_cast<long long>(count_newlines(s->raw + counted, start - counted));
-    counted = start;
-    const char* nl = static_cast<const char*>(memchr(s->raw + at, '\n', end - at));
-    size_t stop = nl ? static_cast<size_t>(nl - s->raw) : end;
-    s->search->matched = true;
-    put_prefix(s->search, s->out, *s->job, s->line);
-    put_text(s->search, s->out, s->raw + start, s->folded + start, stop - start, true);
-    batch_write(s->out, "\n", 1);
-    pos = stop + 1;
-  }
-  // The lines after the last match are counted only when more text follows.
-  if (!s->at_end) s->line += static_cast<long long>(count_newlines(s->raw + counted, end - counted));
+// A document looked through whole that holds the phrase: a binary one is not
+// printed, one line says that it matches; with names only, its name.
+void print_whole_match(const DocumentOutput& to) {
+  const Search& s = *to.search;
+  to.search->matched = true;
+  std::string path = shown(s, to.job->path.data(), to.job->path.size());
+  batch_write(to.out, s.names_only ? std::string(to.job->text) + "\t" + path + "\n"
+                                   : path + ": binary document matches\n");
 }
 
-// A line longer than the buffer, starting at raw[0]. Its bytes are not held:
-// it is scanned for the phrase with a small overlap and, when it holds it,
-// read again from its start and printed as it streams by. Returns false when
-// the document's search is over.
-bool long_line(Scan* s) {
-  size_t size = s->search->phrase.folded.size();
-  unsigned long long start = s->offset;
-  for (;;) {
-    const char* nl = static_cast<const char*>(memchr(s->raw, '\n', s->length));
-    size_t limit = nl ? static_cast<size_t>(nl - s->raw) : s->length;
-    if (find_phrase(s->search->phrase, s->folded, limit) < limit) break;
-    if (nl) {  // the line ends without the phrase
-      s->drop(limit + 1);
-      s->line++;
-      return true;
-    }
-    if (s->at_end) return false;
-    s->drop(s->length - std::min(s->length, size - 1));
-    s->fill(kBlock);
-  }
-
-  // Read again up to the line's start; the first reading got past it.
-  close_document(&s->doc);
-  s->length = 0;
-  s->at_end = false;
-  s->read_failed = false;
-  if (!open_document(&s->doc, s->job->path.c_str())) return s->fail("file open error");
-  for (unsigned long long skipped = 0; skipped < start;) {
-    size_t want = static_cast<size_t>(std::min<unsigned long long>(kBlock, start - skipped));
-    size_t n = read_full(&s->doc, s->raw, want, &s->read_failed);
-    if (n < want) {  // reported as the search ends
-      s->read_failed = true;
-      return false;
-    }
-    skipped += n;
-  }
-  s->offset = start;
-  s->search->matched = true;
-  put_prefix(s->search, s->out, *s->job, s->line);
-  for (;;) {
-    size_t before = s->length;
-    s->fill(kBlock);
-    const char* nl = static_cast<const char*>(memchr(s->raw + before, '\n', s->length - before));
-    if (nl || s->at_end) {
-      // The line ends here, or the text does (a read error is reported
-      // after the line, which ends as any last line does).
-      size_t stop = nl ? static_cast<size_t>(nl - s->raw) : s->length;
-      put_text(s->search, s->out, s->raw, s->folded, stop, true);
-      batch_write(s->out, "\n", 1);
-      s->drop(std::min(s->length, stop + 1));
-      s->line++;
-      return !(s->at_end && s->length == 0);
-    }
-    s->drop(put_text(s->search, s->out, s->raw, s->folded, s->length, false));
-  }
+void report(const DocumentOutput& to, const char* message) {
+  const std::string& path = to.job->path;
+  to.out->errors +=
+      to.search->err_tty ? terminal_safe_for(path.data(), path.size(), to.search->utf8) : path;
+  to.out->errors += std::string(" : ") + message + "\n";
 }
 
-void search_document(Search* search, const Job& job, BatchOutput* out, Buffers* buffers) {
-  Scan s;
-  s.search = search;
-  s.job = &job;
-  s.out = out;
-  s.buffers = buffers;
-  s.raw = buffers->raw.get();
-  s.folded = buffers->folded.get();
-  if (!open_document(&s.doc, job.path.c_str())) {
-    s.fail("file open error");
-    return;
+void search_document(Search* search, const Job& job, BatchOutput* out, ScanBuffers* buffers) {
+  DocumentOutput to{search, &job, out};
+  LineSink sink;
+  sink.matched = [&to](LineHit* hit) { return print_hit(to, hit); };
+  sink.whole = search->names_only ? WholeText::always : WholeText::when_binary;
+  sink.whole_matched = [&to] { print_whole_match(to); };
+  switch (scan_document(job.path.c_str(), search->phrase, sink, buffers)) {
+    case ScanEnd::open_failed:
+      report(to, "file open error");
+      break;
+    case ScanEnd::read_failed:
+      report(to, "file read error");
+      break;
+    case ScanEnd::done:
+    case ScanEnd::stopped:
+      break;
   }
-  s.fill(kBlock);
-  if (search->names_only || memchr(s.raw, '\0', s.length)) {
-    if (holds_phrase(&s)) {
-      search->matched = true;
-      std::string path = shown(*search, job.path.data(), job.path.size());
-      batch_write(out, search->names_only ? std::string(job.text) + "\t" + path + "\n"
-                                          : path + ": binary document matches\n");
-    }
-  } else {
-    for (;;) {
-      size_t end = s.length;
-      if (!s.at_end) {
-        end = 0;
-        for (size_t i = s.length; i > 0; i--)
-          if (s.raw[i - 1] == '\n') {
-            end = i;
-            break;
-          }
-      }
-      if (end == 0 && !s.at_end) {
-        if (s.length >= kLongLine) {
-          if (!long_line(&s)) break;
-        } else {
-          if (s.length == buffers->size) s.grow();
-          s.fill(kBlock);
-        }
-        continue;
-      }
-      scan_lines(&s, end);
-      s.drop(end);
-      if (s.at_end) break;
-      s.fill(kBlock);
-    }
-  }
-  if (s.read_failed) s.fail("file read error");
-  close_document(&s.doc);
 }
 
 // Lists the next section not yet taken and numbers the batches of every
@@ -388,19 +216,16 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.next_section = range.first;
   search.next_numbered = range.first;
   search.last_section = range.last;
-  // A phrase is looked for within a line, so one that holds a line end is
-  // in none.
-  if (search.phrase.folded.find('\n') != std::string::npos) return false;
+  if (search.phrase.in_no_line) return false;
   search.threads = pool_threads();
   flush_output();  // the verbose reports come first
 
   // The directory passes go on as the search does: a thread that finds few
   // documents waiting lists the next section while the others search.
-  std::vector<std::unique_ptr<Buffers>> buffers(search.threads);
+  std::vector<ScanBuffers> buffers(search.threads);
   run_in_order_as_known(
       search.threads, [&](size_t* known) { return list_next_section(&search, known); },
       [&](size_t index, size_t worker, BatchOutput* out) {
-        if (!buffers[worker]) buffers[worker].reset(new Buffers);
         Batch batch;
         {
           std::lock_guard<std::mutex> lock(search.mutex);
@@ -408,7 +233,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
         }
         SectionJobs* jobs = batch.section;
         for (size_t job = batch.first; job < batch.first + batch.count; job++)
-          search_document(&search, jobs->jobs[job], out, buffers[worker].get());
+          search_document(&search, jobs->jobs[job], out, &buffers[worker]);
         std::lock_guard<std::mutex> lock(search.mutex);
         // A section searched to its end gives its documents back.
         if (--jobs->batches_left == 0) {

@@ -8,7 +8,7 @@
 #include "name_list.h"
 
 NameNode* new_node(char* text) {
-  NameNode* node = static_cast<NameNode*>(xmalloc(sizeof(NameNode)));
+  NameNode* node = static_cast<NameNode*>(arena_alloc(sizeof(NameNode)));
   node->text = text;
   node->next = nullptr;
   return node;
@@ -25,7 +25,7 @@ int compare_names(const char* a, const char* b) {
 }
 
 void sort_node_texts(NameNode* first, int count) {
-  char** texts = static_cast<char**>(smalloc(sizeof(char*) * count));
+  char** texts = static_cast<char**>(xmalloc(sizeof(char*) * count));
   NameNode* node = first;
   for (int i = 0; i < count; i++, node = node->next) texts[i] = node->text;
   std::sort(texts, texts + count,

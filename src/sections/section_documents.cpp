@@ -26,7 +26,7 @@ class PassMemory {
   void* get(size_t size) {
     size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
     if (size > left_) {
-      size_t block = std::max(size, kBlock);
+      size_t block = std::max(size, kSmallestBlock);
       blocks_.emplace_back(new char[block]);
       next_ = blocks_.back().get();
       left_ = block;
@@ -38,14 +38,14 @@ class PassMemory {
   }
 
  private:
-  static constexpr size_t kBlock = 16 << 10;
+  static constexpr size_t kSmallestBlock = 16 << 10;  // one that holds many names
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   size_t left_ = 0;
 };
 
 char* take(PassMemory* memory, size_t size) {
-  return static_cast<char*>(memory ? memory->get(size) : xmalloc(size));
+  return static_cast<char*>(memory ? memory->get(size) : arena_alloc(size));
 }
 
 // What a pass keeps of each document, and where.

@@ -31,7 +31,7 @@ static int expand_wild_entry(const char* entry, NameNode** first) {
     if (name[0] == '.' || match_entry(pattern, name) != 0) continue;
     path.resize(split);
     path += name;
-    char* text = static_cast<char*>(xmalloc(path.size() + 1));
+    char* text = static_cast<char*>(arena_alloc(path.size() + 1));
     memcpy(text, path.c_str(), path.size() + 1);
     tail->next = new_node(text);
     tail = tail->next;
@@ -57,7 +57,7 @@ static char* skip_not_in(char* s, const char* set) {
 
 SectionList build_section_list(const char* text) {
   size_t length = strlen(text);
-  char* copy = static_cast<char*>(xmalloc(length + 1));
+  char* copy = static_cast<char*>(arena_alloc(length + 1));
   memcpy(copy, text, length + 1);
 
   NameNode head = {nullptr, nullptr};
@@ -84,7 +84,7 @@ SectionList build_section_list(const char* text) {
   }
 
   SectionList list;
-  list.dirs = static_cast<char**>(xmalloc(sizeof(char*) * total));
+  list.dirs = static_cast<char**>(arena_alloc(sizeof(char*) * total));
   list.count = total;
   int i = 0;
   for (NameNode* node = head.next; node; node = node->next) list.dirs[i++] = node->text;

@@ -3,8 +3,6 @@
 
 #include <string.h>
 
-#include "util.h"
-
 namespace {
 
 // How common a byte is in text, roughly; the rarest byte of the phrase is the
@@ -28,6 +26,7 @@ Phrase make_phrase(const char* text) {
     if (commonness(static_cast<unsigned char>(p.folded[i])) <
         commonness(static_cast<unsigned char>(p.folded[p.rare])))
       p.rare = i;
+  p.in_no_line = p.folded.find('\n') != std::string::npos;
   return p;
 }
 
@@ -61,4 +60,11 @@ size_t find_phrase(const Phrase& phrase, const char* folded, size_t length) {
     p++;
   }
   return length;
+}
+
+bool holds_phrase(const Phrase& phrase, const char* text, size_t length) {
+  if (phrase.in_no_line) return false;
+  std::string folded(length, '\0');
+  fold_copy(&folded[0], text, length);
+  return find_phrase(phrase, folded.data(), length) < length;
 }

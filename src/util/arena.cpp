@@ -1,5 +1,5 @@
-// xmalloc, the arena for objects that live until the process ends, and
-// smalloc, the heap for temporary arrays.
+// arena_alloc, the arena for objects that live until the process ends, and
+// xmalloc, the heap for temporary arrays.
 #include <stddef.h>
 #include <stdlib.h>
 
@@ -24,13 +24,15 @@ static thread_local BlockHeader* last_block;
 
 static char* new_block(size_t size) {
   BlockHeader* block = static_cast<BlockHeader*>(malloc(sizeof(BlockHeader) + size));
+  // The messages keep the names the two allocators had when they were
+  // first written, which is what a user who met one has seen.
   if (!block) fatal(nullptr, "memory exhaust in xmalloc()");
   block->previous = last_block;
   last_block = block;
   return reinterpret_cast<char*>(block + 1);
 }
 
-void* xmalloc(size_t size) {
+void* arena_alloc(size_t size) {
   if (size > static_cast<size_t>(kBlockSize)) {
     // A block of its own, so that the current block goes on serving.
     return new_block(size);
@@ -56,7 +58,7 @@ void arena_release() {
   arena_next = nullptr;
 }
 
-void* smalloc(size_t size) {
+void* xmalloc(size_t size) {
   void* block = malloc(size ? size : 1);
   if (!block) fatal(nullptr, "memory exhaust in smalloc()");
   return block;
