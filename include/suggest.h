@@ -14,9 +14,10 @@
 /// one insertion, deletion, substitution or swap of neighbours, and no
 /// letter is edited twice): twice the distance when that is at
 /// most 1 for a name of up to 4 characters and at most 2 for a longer one;
-/// else twice the distance plus one when a head of the entry is one edit
-/// from `name`, so that a whole name comes before a head as close; else -1,
-/// not close. The smaller, the closer.
+/// else, for a name of 3 characters or more, twice the distance plus one
+/// when a head of the entry is one edit from `name`, so that a whole name
+/// comes before a head as close; else -1, not close. The smaller, the
+/// closer.
 int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8);
 
 /// The entry texts of the documents of one section (section > 0) or all

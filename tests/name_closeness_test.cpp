@@ -34,7 +34,16 @@ TEST(NameCloseness, TwiceTheEditsForAWholeNameOneMoreForAHead) {
       {"copyrigth", "copyright", 2},
       {"copyrigth", "copyright-notes", 3},  // a head one edit away
       {"copyrigth", "copyrihgt-notes", -1}, // a head two edits away
-      {"lx", "lsof", 3},
+      // One or two characters begin nearly every entry but for an edit:
+      // only a whole name counts for them.
+      {"lx", "lsof", -1},
+      {"lx", "ls", 2},
+      {"x", "b", 2},
+      {"x", "xb", 2},
+      {"x", "ab", -1},
+      {"x", "act", -1},
+      {"ab", "abcd", -1},
+      {"lsx", "lsof", 3},  // three characters: a head again
       {"zzzzzz", "listing", -1},
       {"", "listing", -1},
   };
@@ -84,7 +93,8 @@ TEST(NameCloseness, AgreesWithTheWholeTableOnRandomNames) {
     for (size_t j = 1; j <= entry.size(); j++)
       head = std::min(head, reference_distance(name, entry.substr(0, j)));
     int limit = name.size() <= 4 ? 1 : 2;
-    int expected = whole <= limit ? 2 * whole : head <= 1 ? 2 * head + 1 : -1;
+    bool heads = name.size() > 2;
+    int expected = whole <= limit ? 2 * whole : heads && head <= 1 ? 2 * head + 1 : -1;
     ASSERT_EQ(closeness(name.c_str(), entry.c_str()), expected) << name << " " << entry;
   }
 }

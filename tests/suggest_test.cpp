@@ -31,8 +31,10 @@ TEST_F(Suggest, OnATerminalTheNamesOneEditAway) {
       {"LISTIMG", "listing"},     // letters folded
       {"copyrigth", "copyright"},
       {"zzzzzz", nullptr},        // nothing close
-      // A short name: one edit at most, whole names before heads as close.
-      {"lx", "ls, listing, lookup or lsof"},
+      // A name of one or two characters: only whole names one edit away.
+      {"lx", "ls"},
+      {"x", nullptr},
+      // Three: one edit at most, whole names before heads as close.
       {"lsx", "ls or lsof"},
       {"sarch", "search"},
       {"lokup", "lookup"},

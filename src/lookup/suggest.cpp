@@ -68,6 +68,9 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   uint32_t b[kLongestName + 3];
   if (n == 0 || n > kLongestName) return -1;
   int limit = n <= 4 ? 1 : 2;
+  // A name of one or two characters begins nearly every entry but for one
+  // edit: for it a head says nothing.
+  bool heads = n > 2;
   // Neither rule looks past n + 2 symbols of the entry: a whole entry
   // within 2 edits has at most that many, a head within 1 at most n + 1.
   size_t m = symbols_of(entry, entry_length, utf8, b, n + 3);
@@ -95,6 +98,7 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   }
   if (m == head_end) head_may = missing <= 1;
   size_t edits = static_cast<size_t>(limit);
+  head_may = head_may && heads;
   if (!head_may && !(whole && missing <= edits && extra <= edits)) return -1;
 
   // The optimal-alignment table, one column an entry symbol: d[i] is the
@@ -125,7 +129,7 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   }
   int full = whole && m + 2 >= n ? last[n] : -1;
   if (full >= 0 && full <= limit) return 2 * full;
-  if (head <= 1) return 2 * head + 1;
+  if (heads && head <= 1) return 2 * head + 1;
   return -1;
 }
 
