@@ -20,9 +20,15 @@
 /// closer.
 int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8);
 
+/// The length of `name` without `suffix` where it ends with it (letters in
+/// either case, as the lookup matches names) and something comes before
+/// it; else 0.
+size_t length_before_suffix(const char* name, const char* suffix);
+
 /// The entry texts of the documents of one section (section > 0) or all
 /// that are close to `name`, at most `most`: closest first, ties in the
-/// listing's order, each text once. One directory pass a section, the
+/// listing's order, each text once. A name typed with its suffix comes
+/// before all when that document exists. One directory pass a section, the
 /// sections shared among threads.
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
                                      const char* suffix, bool utf8, size_t most = 5);

@@ -60,6 +60,20 @@ TEST(NameCloseness, CharactersUnderUtf8BytesElsewhere) {
   EXPECT_EQ(name_closeness("listimg", "listing.DOC", 7, false), 2);
 }
 
+TEST(LengthBeforeSuffix, TheSuffixInEitherCaseAfterSomething) {
+  const struct {
+    const char* name;
+    const char* suffix;
+    size_t expected;
+  } cases[] = {
+      {"alpha.DOC", ".DOC", 5}, {"ALPHA.doc", ".DOC", 5}, {"alpha", ".DOC", 0},
+      {".DOC", ".DOC", 0},      {"alpha.DOC", "", 0},     {"a.txt.DOC", ".txt", 0},
+      {"notes.1.gz", ".1.gz", 5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(length_before_suffix(c.name, c.suffix), c.expected) << c.name << " " << c.suffix;
+}
+
 // The distance in full, as a textbook writes it: the table of the optimal
 // alignment, every cell.
 int reference_distance(const std::string& a, const std::string& b) {

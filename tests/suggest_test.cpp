@@ -38,6 +38,12 @@ TEST_F(Suggest, OnATerminalTheNamesOneEditAway) {
       {"lsx", "ls or lsof"},
       {"sarch", "search"},
       {"lokup", "lookup"},
+      // Typed with its suffix, in either case: the name without it.
+      {"listing.DOC", "listing"},
+      {"LSOF.doc", "lsof"},
+      {"ls.DOC", "ls"},
+      {"nosuch.DOC", nullptr},
+      {".DOC", nullptr},
   };
   for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
     Result r = hview({c.name}, true);

@@ -139,6 +139,12 @@ int name_closeness(const char* name, const char* entry, size_t entry_length, boo
   return closeness(name_symbols(name, utf8), entry, entry_length, utf8);
 }
 
+size_t length_before_suffix(const char* name, const char* suffix) {
+  size_t length = strlen(name), suffix_length = strlen(suffix);
+  if (suffix_length == 0 || length <= suffix_length) return 0;
+  return equal_ignoring_case(name + length - suffix_length, suffix) ? length - suffix_length : 0;
+}
+
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
                                      const char* suffix, bool utf8, size_t most) {
   struct Candidate {
@@ -152,14 +158,19 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   std::string pattern = std::string("*") + suffix;
   size_t suffix_length = strlen(suffix);
   NameSymbols symbols = name_symbols(name, utf8);
+  // The name as typed with its suffix, folded as entry texts are.
+  std::string without_suffix(name, length_before_suffix(name, suffix));
+  for (char& c : without_suffix) c = ascii_lower(c);
 
   run_in_order(count, pool_threads(), [&](size_t batch, size_t, BatchOutput*) {
     int number = range.first + static_cast<int>(batch);
     SectionDocuments s = section_documents(sections.dirs[number - 1], pattern.c_str(),
                                            suffix_length, NamesIn::pass, FileNames::dropped);
     for (const SectionDocument& d : s.documents) {
-      int rank = closeness(symbols, d.text, strlen(d.text), utf8);
-      if (rank >= 0) found[batch].push_back({rank, number, d.text});
+      // The name typed with its suffix ranks before every closeness.
+      bool suffix_typed = !without_suffix.empty() && without_suffix == d.text;
+      int rank = suffix_typed ? -1 : closeness(symbols, d.text, strlen(d.text), utf8);
+      if (suffix_typed || rank >= 0) found[batch].push_back({rank, number, d.text});
     }
   });
 
