@@ -151,6 +151,16 @@ TEST_F(CommandLine, ANamesFormTurnsOpenIntoTheSearch) {
   });
 }
 
+// The help's lines say what those options do, as the cases above show it.
+TEST_F(CommandLine, HelpSaysWhatTheOptionsDo) {
+  Result r = hview({"--help"});
+  for (const char* line :
+       {"\n  -                        all sections, explicitly; a number after it is a name\n",
+        "\n  -o PHRASE                as -k; on a terminal, page each document at its hit\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(CommandLine, ProgramNameLosesItsExtensionWithTheUsageText) {
   std::string link = t / "PROG.EXE";
   ASSERT_EQ(symlink(hview_binary().c_str(), link.c_str()), 0);

@@ -175,13 +175,13 @@ void help() {
   usage();
   static const char* const lines[] = {
       "  <section#>, -<section#>  search or list only that section",
-      "  -                        all sections, explicitly",
+      "  -                        all sections, explicitly; a number after it is a name",
       "  +<line#>                 the line the pager starts at",
       "  +/TEXT                   start the pager at the first line holding TEXT",
       "  -l                       list the documents (those beginning with name)",
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
-      "  -o PHRASE                as -k, but on a terminal page each match at its line",
+      "  -o PHRASE                as -k; on a terminal, page each document at its hit",
       "  -a NAME                  the name's document in every section that holds one",
       "  -d                       one line a document: NAME and its description",
       "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",
