@@ -11,6 +11,13 @@ const char kBanner[] =
     "Help file viewer Version 3.03    by KEOR\n"
     " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n";
 
+/// A run off a terminal: its arguments, its standard output and status.
+struct RunCase {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
 struct CommandLine : ::testing::Test {
   TempDir t;
   void SetUp() override {
@@ -21,6 +28,15 @@ struct CommandLine : ::testing::Test {
     t.write("s3/4.DOC", "four\n");
   }
   Result hview(std::vector<std::string> args) { return run_in(t, "s1;s2;s3", std::move(args)); }
+  template <size_t N>
+  void expect_runs(const RunCase (&cases)[N]) {
+    for_each_case(cases, [](const RunCase& c) { return shown_args(c.args); }, [&](const RunCase& c) {
+      Result r = hview(c.args);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, "");
+    });
+  }
 };
 
 const std::string kAll = std::string(kBanner) +
@@ -29,11 +45,7 @@ const std::string kAll = std::string(kBanner) +
                          "\n[SECTION 3: s3 (2)]\n4         Foo\n";
 
 TEST_F(CommandLine, Options) {
-  const struct {
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  } cases[] = {
+  const RunCase cases[] = {
       {{}, kAll, 0},
       {{"-3x", "foo"}, "foo3\n", 0},
       {{"3x", "foo"}, "foo3\n", 0},
@@ -80,22 +92,13 @@ TEST_F(CommandLine, Options) {
       {{"-99999999", "foo"}, "32767 : no such a section\n", 1},
       {{"nosuch"}, "nosuch : no such a document\n", 1},
   };
-  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
-    Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
-  });
+  expect_runs(cases);
 }
 
 // Each pair of job letters means what its letters say, or the run ends
 // with a message before anything is read: no letter is dropped.
 TEST_F(CommandLine, JobLettersCombinedOrRefused) {
-  const struct {
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  } cases[] = {
+  const RunCase cases[] = {
       {{"-o", "foo1", "-a", "foo"}, "-a : cannot be combined with -o\n", 1},
       {{"-a", "-k", "foo1", "foo"}, "-a : cannot be combined with -k\n", 1},
       {{"-al", "foo"}, "-a : cannot be combined with -l\n", 1},
@@ -124,12 +127,7 @@ TEST_F(CommandLine, JobLettersCombinedOrRefused) {
                               "\n[SECTION 3: s3 (1)]\nFoo\n",
        0},  // after a lone "-" a word of "-" is still an option
   };
-  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
-    Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
-  });
+  expect_runs(cases);
 }
 
 // -b and -d make -o's search a list on a terminal too: -bo is -bk, -do -dk.
