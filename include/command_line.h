@@ -20,15 +20,15 @@ struct RunOptions {
   int16_t line = 1;              ///< +<line#>, where the pager starts
   const char* phrase = nullptr;  ///< the search phrase of -k (or -o), or null
   const char* start_phrase = nullptr;  ///< +/TEXT: the pager starts at its first line
-  bool open = false;             ///< -o: on a terminal, each matching document paged
+  bool open = false;             ///< -o without -b or -d: on a terminal, each hit paged
   bool all = false;              ///< -a: the name's document in every section
   EarlyJob early = EarlyJob::none;
   const char* program_path = "hview";  ///< argument 0, for -setup
 };
 
 /// Parses the command line. Parsing stops at --help, -h, --version or
-/// -setup, whose job is then `early`; an argument that cannot be taken ends
-/// the run.
+/// -setup, whose job is then `early`; an argument that cannot be taken, or
+/// options that cannot be combined, end the run.
 RunOptions parse_args(int argc, char** argv);
 
 /// Prints the banner and usage line; cuts the extension off prog_name.

@@ -11,6 +11,13 @@ const char kBanner[] =
     "Help file viewer Version 3.03    by KEOR\n"
     " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n";
 
+/// A run off a terminal: its arguments, its standard output and status.
+struct RunCase {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
 struct CommandLine : ::testing::Test {
   TempDir t;
   void SetUp() override {
@@ -21,6 +28,15 @@ struct CommandLine : ::testing::Test {
     t.write("s3/4.DOC", "four\n");
   }
   Result hview(std::vector<std::string> args) { return run_in(t, "s1;s2;s3", std::move(args)); }
+  template <size_t N>
+  void expect_runs(const RunCase (&cases)[N]) {
+    for_each_case(cases, [](const RunCase& c) { return shown_args(c.args); }, [&](const RunCase& c) {
+      Result r = hview(c.args);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, "");
+    });
+  }
 };
 
 const std::string kAll = std::string(kBanner) +
@@ -29,11 +45,7 @@ const std::string kAll = std::string(kBanner) +
                          "\n[SECTION 3: s3 (2)]\n4         Foo\n";
 
 TEST_F(CommandLine, Options) {
-  const struct {
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  } cases[] = {
+  const RunCase cases[] = {
       {{}, kAll, 0},
       {{"-3x", "foo"}, "foo3\n", 0},
       {{"3x", "foo"}, "foo3\n", 0},
@@ -80,12 +92,71 @@ TEST_F(CommandLine, Options) {
       {{"-99999999", "foo"}, "32767 : no such a section\n", 1},
       {{"nosuch"}, "nosuch : no such a document\n", 1},
   };
-  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
-    Result r = hview(c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
+  expect_runs(cases);
+}
+
+// Each pair of job letters means what its letters say, or the run ends
+// with a message before anything is read: no letter is dropped.
+TEST_F(CommandLine, JobLettersCombinedOrRefused) {
+  const RunCase cases[] = {
+      {{"-o", "foo1", "-a", "foo"}, "-a : cannot be combined with -o\n", 1},
+      {{"-a", "-k", "foo1", "foo"}, "-a : cannot be combined with -k\n", 1},
+      {{"-al", "foo"}, "-a : cannot be combined with -l\n", 1},
+      {{"-ab", "foo"}, "-a : cannot be combined with -b\n", 1},
+      {{"-ad", "foo"}, "-a : cannot be combined with -d\n", 1},
+      {{"-a", "-bo", "foo1", "foo"}, "-a : cannot be combined with -b\n", 1},
+      {{"+2", "-l"}, "+2 : cannot be combined with -l\n", 1},
+      {{"-l", "+/foo", "foo"}, "+/foo : cannot be combined with -l\n", 1},
+      {{"+/foo", "-b", "foo"}, "+/foo : cannot be combined with -b\n", 1},
+      {{"+2", "-d"}, "+2 : cannot be combined with -d\n", 1},
+      {{"+2", "-k", "foo1"}, "+2 : cannot be combined with -k\n", 1},
+      {{"+/x", "-o", "foo1", "foo"}, "+/x : cannot be combined with -o\n", 1},
+      {{"-k", "foo1", "-o", "foo2"}, "foo2 : too many phrases\n", 1},
+      {{"-kk", "one", "two"}, "two : too many phrases\n", 1},
+      // A job that needs a name gets no listing in its place.
+      {{"2", "+3"}, "hview : no document name specified\n", 1},
+      {{"-v", "+/foo"}, "hview : no document name specified\n", 1},
+      {{"2", "-a"}, "hview : no document name specified\n", 1},
+      {{"-va"}, "hview : no document name specified\n", 1},
+      // What the letters say together.
+      {{"-a", "+2", "foo"}, "foo1\nfoo2\nfoo3\n", 0},
+      {{"2", "-a", "foo"}, "foo2\n", 0},  // one section: the plain lookup
+      {{"+/foo", "+2", "foo"}, "foo1\n", 0},  // the last start given
+      {{"-", "-l", "fo"},
+       std::string(kBanner) + "\n[SECTION 1: s1 (1)]\nFoo\n\n[SECTION 2: s2 (1)]\nFoo\n"
+                              "\n[SECTION 3: s3 (1)]\nFoo\n",
+       0},  // after a lone "-" a word of "-" is still an option
+  };
+  expect_runs(cases);
+}
+
+// -b and -d make -o's search a list on a terminal too: -bo is -bk, -do -dk.
+TEST_F(CommandLine, ANamesFormTurnsOpenIntoTheSearch) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  const struct {
+    std::vector<std::string> open, search;
+  } cases[] = {
+      {{"-bo", "foo"}, {"-bk", "foo"}},
+      {{"-do", "foo"}, {"-dk", "foo"}},
+      {{"-o", "foo", "-b", "2"}, {"-k", "foo", "-b", "2"}},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.open); }, [&](const auto& c) {
+    Result open = run_in(t, "s1;s2;s3", c.open, true);
+    Result search = run_in(t, "s1;s2;s3", c.search, true);
+    EXPECT_NE(search.out, "");
+    EXPECT_EQ(open.out, search.out);
+    EXPECT_EQ(open.status, 0);
   });
+}
+
+// The help's lines say what those options do, as the cases above show it.
+TEST_F(CommandLine, HelpSaysWhatTheOptionsDo) {
+  Result r = hview({"--help"});
+  for (const char* line :
+       {"\n  -                        all sections, explicitly; a number after it is a name\n",
+        "\n  -o PHRASE                as -k; on a terminal, page each document at its hit\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CommandLine, ProgramNameLosesItsExtensionWithTheUsageText) {

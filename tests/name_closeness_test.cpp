@@ -34,7 +34,16 @@ TEST(NameCloseness, TwiceTheEditsForAWholeNameOneMoreForAHead) {
       {"copyrigth", "copyright", 2},
       {"copyrigth", "copyright-notes", 3},  // a head one edit away
       {"copyrigth", "copyrihgt-notes", -1}, // a head two edits away
-      {"lx", "lsof", 3},
+      // One or two characters begin nearly every entry but for an edit:
+      // only a whole name counts for them.
+      {"lx", "lsof", -1},
+      {"lx", "ls", 2},
+      {"x", "b", 2},
+      {"x", "xb", 2},
+      {"x", "ab", -1},
+      {"x", "act", -1},
+      {"ab", "abcd", -1},
+      {"lsx", "lsof", 3},  // three characters: a head again
       {"zzzzzz", "listing", -1},
       {"", "listing", -1},
   };
@@ -49,6 +58,20 @@ TEST(NameCloseness, CharactersUnderUtf8BytesElsewhere) {
   EXPECT_EQ(closeness("メモ", "メエ", false), 4);  // two of the six bytes differ
   // Only the length of the entry given counts: the suffix is not its text.
   EXPECT_EQ(name_closeness("listimg", "listing.DOC", 7, false), 2);
+}
+
+TEST(LengthBeforeSuffix, TheSuffixInEitherCaseAfterSomething) {
+  const struct {
+    const char* name;
+    const char* suffix;
+    size_t expected;
+  } cases[] = {
+      {"alpha.DOC", ".DOC", 5}, {"ALPHA.doc", ".DOC", 5}, {"alpha", ".DOC", 0},
+      {".DOC", ".DOC", 0},      {"alpha.DOC", "", 0},     {"a.txt.DOC", ".txt", 0},
+      {"notes.1.gz", ".1.gz", 5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(length_before_suffix(c.name, c.suffix), c.expected) << c.name << " " << c.suffix;
 }
 
 // The distance in full, as a textbook writes it: the table of the optimal
@@ -84,7 +107,8 @@ TEST(NameCloseness, AgreesWithTheWholeTableOnRandomNames) {
     for (size_t j = 1; j <= entry.size(); j++)
       head = std::min(head, reference_distance(name, entry.substr(0, j)));
     int limit = name.size() <= 4 ? 1 : 2;
-    int expected = whole <= limit ? 2 * whole : head <= 1 ? 2 * head + 1 : -1;
+    bool heads = name.size() > 2;
+    int expected = whole <= limit ? 2 * whole : heads && head <= 1 ? 2 * head + 1 : -1;
     ASSERT_EQ(closeness(name.c_str(), entry.c_str()), expected) << name << " " << entry;
   }
 }

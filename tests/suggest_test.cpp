@@ -31,11 +31,19 @@ TEST_F(Suggest, OnATerminalTheNamesOneEditAway) {
       {"LISTIMG", "listing"},     // letters folded
       {"copyrigth", "copyright"},
       {"zzzzzz", nullptr},        // nothing close
-      // A short name: one edit at most, whole names before heads as close.
-      {"lx", "ls, listing, lookup or lsof"},
+      // A name of one or two characters: only whole names one edit away.
+      {"lx", "ls"},
+      {"x", nullptr},
+      // Three: one edit at most, whole names before heads as close.
       {"lsx", "ls or lsof"},
       {"sarch", "search"},
       {"lokup", "lookup"},
+      // Typed with its suffix, in either case: the name without it.
+      {"listing.DOC", "listing"},
+      {"LSOF.doc", "lsof"},
+      {"ls.DOC", "ls"},
+      {"nosuch.DOC", nullptr},
+      {".DOC", nullptr},
   };
   for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
     Result r = hview({c.name}, true);

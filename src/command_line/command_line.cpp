@@ -46,6 +46,7 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
       case 'k':
       case 'o':
         if (*index + 1 >= argc || argv[*index + 1][0] == '\0') fatal(arg, "no phrase given");
+        if (options->phrase) fatal(argv[*index + 1], "too many phrases");
         options->phrase = argv[++*index];
         if (ascii_lower(*p) == 'o') options->open = true;
         break;
@@ -66,12 +67,45 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
   return true;
 }
 
+// How the job letters combine: each pair means what its letters say, or the
+// run ends before anything is read.
+//   -l -b, -l -d          the listing in that form: -b, -d
+//   -b -d                 -bd: names, paths and descriptions
+//   -b -k, -d -k          -bk: the names of the documents that match; -dk
+//   -b -o, -d -o          -bk, -dk: a list is not paged
+//   -l -k, -l -o          -k, -o: they go through the listing's documents
+//   -k -o, -k -k          refused: one phrase a run
+//   -a with -l -b -d -k -o        refused: -a shows documents, it lists none
+//   +N, +/TEXT with -l -b -d -k -o  refused: they start a pager at a line
+//   +N +/TEXT             the last one given
+//   -a +N, -a +/TEXT      each document starts there
+//   -a SECTION            the plain lookup in that section
+//   -v                    the settings reported, then the job
+//   SECTION, NAME         narrow every job; -a, +N or +/TEXT without a name
+//                         is "no document name specified"
+// Called before a listing is implied, so that `list` is -l itself; `start`
+// is the last +N or +/TEXT.
+static void check_combination(RunOptions* options, const char* start) {
+  if (options->bare || options->describe) options->open = false;
+  const char* job = options->list      ? "-l"
+                    : options->bare     ? "-b"
+                    : options->describe ? "-d"
+                    : options->open     ? "-o"
+                    : options->phrase   ? "-k"
+                                        : nullptr;
+  if (!job) return;
+  std::string message = std::string("cannot be combined with ") + job;
+  if (options->all) fatal("-a", message.c_str());
+  if (start) fatal(start, message.c_str());
+}
+
 RunOptions parse_args(int argc, char** argv) {
   RunOptions options;
   if (argc < 2) options.list = true;
   if (argc > 0 && argv[0]) options.program_path = argv[0];
   int16_t section = 0;  // -1 after a lone "-"
   const char* found = nullptr;
+  const char* start = nullptr;  // the last +<line#> or +/TEXT
 
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
@@ -93,10 +127,12 @@ RunOptions parse_args(int argc, char** argv) {
       if (arg[2] == '\0') fatal(arg, "no phrase given");
       options.start_phrase = arg + 2;
       options.line = 1;
+      start = arg;
     } else if (arg[0] == '+') {
       options.start_phrase = nullptr;
       options.line = decimal_value(arg + 1);
       if (options.line <= 0) fatal(arg, "illegal line no");
+      start = arg;
     } else if (section == 0) {
       if (decimal_value(arg) > 0)
         section = decimal_value(arg);
@@ -109,10 +145,11 @@ RunOptions parse_args(int argc, char** argv) {
     }
   }
 
+  check_combination(&options, start);
   // No banner, a name optional.
   bool own_output = options.bare || options.phrase || options.describe;
   if (!options.list && !found && !own_output) {
-    if (section != 0 || options.verbose)
+    if ((section != 0 || options.verbose) && !options.all && !start)
       options.list = true;
     else
       fatal(nullptr, "no document name specified");
@@ -138,13 +175,13 @@ void help() {
   usage();
   static const char* const lines[] = {
       "  <section#>, -<section#>  search or list only that section",
-      "  -                        all sections, explicitly",
+      "  -                        all sections, explicitly; a number after it is a name",
       "  +<line#>                 the line the pager starts at",
       "  +/TEXT                   start the pager at the first line holding TEXT",
       "  -l                       list the documents (those beginning with name)",
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
-      "  -o PHRASE                as -k, but on a terminal page each match at its line",
+      "  -o PHRASE                as -k; on a terminal, page each document at its hit",
       "  -a NAME                  the name's document in every section that holds one",
       "  -d                       one line a document: NAME and its description",
       "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",

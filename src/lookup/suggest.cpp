@@ -68,6 +68,9 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   uint32_t b[kLongestName + 3];
   if (n == 0 || n > kLongestName) return -1;
   int limit = n <= 4 ? 1 : 2;
+  // A name of one or two characters begins nearly every entry but for one
+  // edit: for it a head says nothing.
+  bool heads = n > 2;
   // Neither rule looks past n + 2 symbols of the entry: a whole entry
   // within 2 edits has at most that many, a head within 1 at most n + 1.
   size_t m = symbols_of(entry, entry_length, utf8, b, n + 3);
@@ -95,6 +98,7 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   }
   if (m == head_end) head_may = missing <= 1;
   size_t edits = static_cast<size_t>(limit);
+  head_may = head_may && heads;
   if (!head_may && !(whole && missing <= edits && extra <= edits)) return -1;
 
   // The optimal-alignment table, one column an entry symbol: d[i] is the
@@ -125,7 +129,7 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
   }
   int full = whole && m + 2 >= n ? last[n] : -1;
   if (full >= 0 && full <= limit) return 2 * full;
-  if (head <= 1) return 2 * head + 1;
+  if (heads && head <= 1) return 2 * head + 1;
   return -1;
 }
 
@@ -133,6 +137,12 @@ int closeness(const NameSymbols& name, const char* entry, size_t entry_length, b
 
 int name_closeness(const char* name, const char* entry, size_t entry_length, bool utf8) {
   return closeness(name_symbols(name, utf8), entry, entry_length, utf8);
+}
+
+size_t length_before_suffix(const char* name, const char* suffix) {
+  size_t length = strlen(name), suffix_length = strlen(suffix);
+  if (suffix_length == 0 || length <= suffix_length) return 0;
+  return equal_ignoring_case(name + length - suffix_length, suffix) ? length - suffix_length : 0;
 }
 
 std::vector<std::string> close_names(const SectionList& sections, int section, const char* name,
@@ -148,14 +158,19 @@ std::vector<std::string> close_names(const SectionList& sections, int section, c
   std::string pattern = std::string("*") + suffix;
   size_t suffix_length = strlen(suffix);
   NameSymbols symbols = name_symbols(name, utf8);
+  // The name as typed with its suffix, folded as entry texts are.
+  std::string without_suffix(name, length_before_suffix(name, suffix));
+  for (char& c : without_suffix) c = ascii_lower(c);
 
   run_in_order(count, pool_threads(), [&](size_t batch, size_t, BatchOutput*) {
     int number = range.first + static_cast<int>(batch);
     SectionDocuments s = section_documents(sections.dirs[number - 1], pattern.c_str(),
                                            suffix_length, NamesIn::pass, FileNames::dropped);
     for (const SectionDocument& d : s.documents) {
-      int rank = closeness(symbols, d.text, strlen(d.text), utf8);
-      if (rank >= 0) found[batch].push_back({rank, number, d.text});
+      // The name typed with its suffix ranks before every closeness.
+      bool suffix_typed = !without_suffix.empty() && without_suffix == d.text;
+      int rank = suffix_typed ? -1 : closeness(symbols, d.text, strlen(d.text), utf8);
+      if (suffix_typed || rank >= 0) found[batch].push_back({rank, number, d.text});
     }
   });
 
