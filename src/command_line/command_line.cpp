@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "output.h"
 #include "terminal.h"
@@ -25,7 +26,8 @@
 }
 
 // The letters of a "-" argument, applied in turn. A "k" (or "o") takes the
-// next argument as its phrase, so "-kv PHRASE" is a verbose search. Returns false
+// next argument as its phrase, so "-kv PHRASE" is a verbose search; an "f"
+// takes it as its words. Returns false
 // once a letter asks for a job that ends the parsing.
 static bool apply_letters(int argc, char** argv, int* index, RunOptions* options) {
   const char* arg = argv[*index];
@@ -45,8 +47,19 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
         break;
       case 'k':
       case 'o':
-        if (*index + 1 >= argc || argv[*index + 1][0] == '\0') fatal(arg, "no phrase given");
-        options->phrase = argv[++*index];
+      case 'f':
+        // "-of WORDS" (or "-fo"): the letters share the one argument.
+        if (ascii_lower(*p) == 'o' && options->words == argv[*index]) {
+          options->open = true;
+          break;
+        }
+        if (ascii_lower(*p) == 'f' && options->open && options->phrase == argv[*index]) {
+          std::swap(options->words, options->phrase);
+          break;
+        }
+        if (*index + 1 >= argc || argv[*index + 1][0] == '\0')
+          fatal(arg, ascii_lower(*p) == 'f' ? "no words given" : "no phrase given");
+        (ascii_lower(*p) == 'f' ? options->words : options->phrase) = argv[++*index];
         if (ascii_lower(*p) == 'o') options->open = true;
         break;
       case 'a':
@@ -110,7 +123,7 @@ RunOptions parse_args(int argc, char** argv) {
   }
 
   // No banner, a name optional.
-  bool own_output = options.bare || options.phrase || options.describe;
+  bool own_output = options.bare || options.phrase || options.describe || options.words;
   if (!options.list && !found && !own_output) {
     if (section != 0 || options.verbose)
       options.list = true;
@@ -145,6 +158,8 @@ void help() {
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
       "  -o PHRASE                as -k, but on a terminal page each match at its line",
+      "  -f WORDS                 the documents that answer WORDS, best first",
+      "  -of WORDS                as -f, but on a terminal page each answer at its line",
       "  -a NAME                  the name's document in every section that holds one",
       "  -d                       one line a document: NAME and its description",
       "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",
