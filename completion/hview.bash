@@ -24,18 +24,18 @@ _hview() {
     case $word in
       -[sS][eE][tT][uU][pP] | -[hH] | --help | --version) return ;;
       -[0-9]*) section=${word#-} ;;
-      -*[kKoO]*) ((i++)) ;;  # the next word is the phrase (-k, -o)
+      -*[kKoOfF]*) ((i++)) ;;  # the next word is the phrase (-k, -o) or the words (-f)
       [1-9]*) [[ -z $section ]] && section=$word ;;
     esac
   done
-  # A phrase after -k or -o is the user's own.
+  # A phrase after -k or -o, or the words after -f, are the user's own.
   ((i > COMP_CWORD)) && return
   section=${section%%[!0-9]*}
 
   local IFS=$'\n'
   case $cur in
     -*)
-      COMPREPLY=($(compgen -W $'-l\n-b\n-k\n-o\n-a\n-d\n-v\n-h\n--help\n--version\n-setup\n-' -- "$cur"))
+      COMPREPLY=($(compgen -W $'-l\n-b\n-k\n-o\n-f\n-a\n-d\n-v\n-h\n--help\n--version\n-setup\n-' -- "$cur"))
       return
       ;;
     +*) return ;;

@@ -2,7 +2,8 @@
 # taken from hview's own names-only listing, so that the two always agree.
 
 # The section given on the line so far, if any; fails after -setup, -h and
-# the like, and when the word being completed is the phrase of -k or -o.
+# the like, and when the word being completed is the phrase of -k or -o or
+# the words of -f.
 function __hview_section
     set -l section
     set -l words (commandline -opc)
@@ -16,7 +17,7 @@ function __hview_section
             return 1
         else if string match -qr '^-[0-9]' -- $word
             set section (string sub -s 2 -- $word)
-        else if string match -qr '^-.*[kKoO]' -- $word
+        else if string match -qr '^-.*[kKoOfF]' -- $word
             set skip 1
         else if string match -qr '^[1-9]' -- $word; and test -z "$section"
             set section $word
@@ -49,6 +50,7 @@ complete -c hview -o l -d 'list the documents'
 complete -c hview -o b -d 'names only: NAME, a tab, PATH'
 complete -c hview -o k -x -d 'search the documents for a phrase'
 complete -c hview -o o -x -d 'search, then page each matching document at its hit'
+complete -c hview -o f -x -d 'the documents that answer the words, best first'
 complete -c hview -o a -d "the name's document in every section"
 complete -c hview -o d -d 'one line a document with its description'
 complete -c hview -o v -d 'report the settings'

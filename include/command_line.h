@@ -21,6 +21,7 @@ struct RunOptions {
   const char* phrase = nullptr;  ///< the search phrase of -k (or -o), or null
   const char* start_phrase = nullptr;  ///< +/TEXT: the pager starts at its first line
   bool open = false;             ///< -o without -b or -d: on a terminal, each hit paged
+  const char* words = nullptr;   ///< -f WORDS (-of WORDS with `open`): the ranked search
   bool all = false;              ///< -a: the name's document in every section
   EarlyJob early = EarlyJob::none;
   const char* program_path = "hview";  ///< argument 0, for -setup

@@ -49,6 +49,15 @@ struct LineSink {
   bool reads_text = true;
   WholeText whole = WholeText::never;
   std::function<void()> whole_matched;
+  /// When set, the scanner looks for no phrase and hands on every line, in
+  /// blocks of whole lines (text and folded, `number` unset: the lines
+  /// follow on from the block before), to a sink that looks at each line
+  /// itself; `matched` and `whole` are then unused. A line longer than
+  /// kLongestHeldLine comes in parts, as a hit does: each part with `more`
+  /// and the `kept` that the sink sets, the block after the last part with
+  /// `starts_line` false, its first line the rest of the long one. Returns
+  /// whether the scan goes on.
+  std::function<bool(LineHit* block)> every_block;
 };
 
 /// The longest line held whole; a longer one that holds the phrase is read
@@ -75,7 +84,8 @@ enum class ScanEnd {
 };
 
 /// Scans the document at `path` for the lines that hold the phrase; a phrase
-/// in no line is in none of them (the document is opened all the same).
+/// in no line is in none of them (the document is opened all the same). A
+/// sink with `every_block` gets all the lines, and the phrase is unused.
 ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
                       ScanBuffers* buffers);
 

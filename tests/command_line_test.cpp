@@ -113,6 +113,13 @@ TEST_F(CommandLine, JobLettersCombinedOrRefused) {
       {{"+/x", "-o", "foo1", "foo"}, "+/x : cannot be combined with -o\n", 1},
       {{"-k", "foo1", "-o", "foo2"}, "foo2 : too many phrases\n", 1},
       {{"-kk", "one", "two"}, "two : too many phrases\n", 1},
+      // The ranked search is a job of its own.
+      {{"-a", "-f", "foo1", "foo"}, "-a : cannot be combined with -f\n", 1},
+      {{"-aof", "foo1", "foo"}, "-a : cannot be combined with -o\n", 1},
+      {{"+2", "-f", "foo1"}, "+2 : cannot be combined with -f\n", 1},
+      {{"-f", "foo1", "-k", "foo"}, "-f : cannot be combined with -k\n", 1},
+      {{"-df", "foo1"}, "-f : cannot be combined with -d\n", 1},
+      {{"-ff", "one", "two"}, "two : too many questions\n", 1},
       // A job that needs a name gets no listing in its place.
       {{"2", "+3"}, "hview : no document name specified\n", 1},
       {{"-v", "+/foo"}, "hview : no document name specified\n", 1},

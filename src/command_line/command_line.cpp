@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "output.h"
 #include "terminal.h"
@@ -25,7 +26,8 @@
 }
 
 // The letters of a "-" argument, applied in turn. A "k" (or "o") takes the
-// next argument as its phrase, so "-kv PHRASE" is a verbose search. Returns false
+// next argument as its phrase, so "-kv PHRASE" is a verbose search; an "f"
+// takes it as its words. Returns false
 // once a letter asks for a job that ends the parsing.
 static bool apply_letters(int argc, char** argv, int* index, RunOptions* options) {
   const char* arg = argv[*index];
@@ -45,9 +47,21 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
         break;
       case 'k':
       case 'o':
-        if (*index + 1 >= argc || argv[*index + 1][0] == '\0') fatal(arg, "no phrase given");
-        if (options->phrase) fatal(argv[*index + 1], "too many phrases");
-        options->phrase = argv[++*index];
+      case 'f':
+        // "-of WORDS" (or "-fo"): the letters share the one argument.
+        if (ascii_lower(*p) == 'o' && options->words == argv[*index]) {
+          options->open = true;
+          break;
+        }
+        if (ascii_lower(*p) == 'f' && options->open && options->phrase == argv[*index]) {
+          std::swap(options->words, options->phrase);
+          break;
+        }
+        if (*index + 1 >= argc || argv[*index + 1][0] == '\0')
+          fatal(arg, ascii_lower(*p) == 'f' ? "no words given" : "no phrase given");
+        if (ascii_lower(*p) == 'f' ? options->words != nullptr : options->phrase != nullptr)
+          fatal(argv[*index + 1], ascii_lower(*p) == 'f' ? "too many questions" : "too many phrases");
+        (ascii_lower(*p) == 'f' ? options->words : options->phrase) = argv[++*index];
         if (ascii_lower(*p) == 'o') options->open = true;
         break;
       case 'a':
@@ -87,9 +101,14 @@ static bool apply_letters(int argc, char** argv, int* index, RunOptions* options
 // is the last +N or +/TEXT.
 static void check_combination(RunOptions* options, const char* start) {
   if (options->bare || options->describe) options->open = false;
+  // The ranked search has one form of its own with names only (-bf); a
+  // phrase or the descriptions beside it would be a second job.
+  if (options->words && options->phrase) fatal("-f", "cannot be combined with -k");
+  if (options->words && options->describe) fatal("-f", "cannot be combined with -d");
   const char* job = options->list      ? "-l"
                     : options->bare     ? "-b"
                     : options->describe ? "-d"
+                    : options->words    ? (options->open ? "-o" : "-f")
                     : options->open     ? "-o"
                     : options->phrase   ? "-k"
                                         : nullptr;
@@ -147,7 +166,7 @@ RunOptions parse_args(int argc, char** argv) {
 
   check_combination(&options, start);
   // No banner, a name optional.
-  bool own_output = options.bare || options.phrase || options.describe;
+  bool own_output = options.bare || options.phrase || options.describe || options.words;
   if (!options.list && !found && !own_output) {
     if ((section != 0 || options.verbose) && !options.all && !start)
       options.list = true;
@@ -182,6 +201,8 @@ void help() {
       "  -b                       names only: NAME, a tab, PATH, one document a line",
       "  -k PHRASE                search the documents' text: PATH:LINE:TEXT",
       "  -o PHRASE                as -k; on a terminal, page each document at its hit",
+      "  -f WORDS                 the documents that answer WORDS, best first",
+      "  -of WORDS                as -f; on a terminal, page each answer at its line",
       "  -a NAME                  the name's document in every section that holds one",
       "  -d                       one line a document: NAME and its description",
       "  -bd                      names only with descriptions: NAME, PATH, DESCRIPTION",

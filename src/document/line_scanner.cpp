@@ -34,6 +34,14 @@ size_t count_newlines(const char* p, size_t length) {
   return static_cast<size_t>(std::count(p, p + length, '\n'));
 }
 
+// Where the last whole line of raw[0, length) ends, past its line end; 0
+// when no line end is there.
+size_t lines_end(const char* raw, size_t length) {
+  for (size_t i = length; i > 0; i--)
+    if (raw[i - 1] == '\n') return i;
+  return 0;
+}
+
 // The state of one document's scan: the bytes held, where they start in the
 // text, and the number of the line that raw[0] belongs to.
 struct Scan {
@@ -221,15 +229,7 @@ bool long_line(Scan* s) {
 // text ends or the sink stops the scan.
 void scan_text_lines(Scan* s) {
   for (;;) {
-    size_t end = s->length;
-    if (!s->at_end) {
-      end = 0;
-      for (size_t i = s->length; i > 0; i--)
-        if (s->raw[i - 1] == '\n') {
-          end = i;
-          break;
-        }
-    }
+    size_t end = s->at_end ? s->length : lines_end(s->raw, s->length);
     if (end == 0 && !s->at_end) {
       // A line that fills the buffer: held whole up to its bound, unless
       // the sink reads no text and so needs none held.
@@ -249,10 +249,58 @@ void scan_text_lines(Scan* s) {
   }
 }
 
+// Hands on every line, in blocks of whole lines, until the text ends or the
+// sink stops the scan; a line too long to hold goes in parts.
+void scan_blocks(Scan* s) {
+  bool starts_line = true;
+  for (;;) {
+    size_t end = s->length;
+    if (!s->at_end) {
+      end = lines_end(s->raw, s->length);
+    }
+    LineHit block;
+    block.text = s->raw;
+    block.folded = s->folded;
+    block.starts_line = starts_line;
+    if (end == 0 && !s->at_end) {
+      if (s->length < kLongestHeldLine) {
+        if (s->length == s->buffers->size) s->grow();
+        s->fill(kMostRead);
+        continue;
+      }
+      block.length = s->length;
+      block.more = true;
+      if (!s->sink->every_block(&block)) {
+        s->stopped = true;
+        return;
+      }
+      s->drop(s->length - std::min(block.kept, s->length));
+      starts_line = false;
+      s->fill(kMostRead);
+      continue;
+    }
+    block.length = end;
+    if (end > 0 && !s->sink->every_block(&block)) {
+      s->stopped = true;
+      return;
+    }
+    starts_line = true;
+    s->drop(end);
+    if (s->at_end) return;
+    s->fill(kMostRead);
+  }
+}
+
 ScanEnd scan_text(Scan* s) {
+  const LineSink& sink = *s->sink;
+  if (sink.every_block) {
+    s->fill(kMostRead);
+    scan_blocks(s);
+    if (s->stopped) return ScanEnd::stopped;
+    return s->read_failed ? ScanEnd::read_failed : ScanEnd::done;
+  }
   if (s->phrase->in_no_line) return ScanEnd::done;
   s->fill(kMostRead);
-  const LineSink& sink = *s->sink;
   if (sink.whole == WholeText::always ||
       (sink.whole == WholeText::when_binary && memchr(s->raw, '\0', s->length))) {
     if (whole_text_holds(s)) sink.whole_matched();

@@ -17,6 +17,7 @@
 #include "document_walk.h"
 #include "environment.h"
 #include "files.h"
+#include "find.h"
 #include "first_hit.h"
 #include "listing.h"
 #include "lookup.h"
@@ -55,6 +56,29 @@ static void memory_exhausted() { fatal(nullptr, "memory exhaust"); }
   StartAt start;
   start.phrase = options.phrase;
   walk_documents(stops, start, settings.pager.value, options.verbose);
+}
+
+// -f and -of: the ranked documents printed, or on a terminal with -o each
+// paged at its best line; no match ends as -k's does.
+[[noreturn]] static void find_answers(const RunOptions& options, const Settings& settings,
+                                      const SectionList& sections, const char* pattern,
+                                      const ListingStyle& style) {
+  FindRequest request;
+  request.words = options.words;
+  request.section = options.section;
+  request.name = options.name;
+  request.pattern = pattern;
+  request.names_only = options.bare;
+  request.verbose = options.verbose;
+  if (options.open && style.terminal && !options.bare) {
+    std::vector<FoundDocument> found = found_documents(sections, request, style);
+    if (found.empty()) fatal(options.words, "no such a document");
+    std::vector<WalkStop> stops;
+    for (FoundDocument& document : found) stops.push_back({std::move(document.path), document.line});
+    walk_documents(stops, StartAt(), settings.pager.value, options.verbose);
+  }
+  if (!find_sections(sections, request, style)) fatal(options.words, "no such a document");
+  finish();
 }
 
 // -a's documents: through the pager in turn on a terminal, each starting
@@ -127,8 +151,9 @@ void hview_main(int argc, char** argv) {
 
   if (options.section > sections.count) fatal(number_text(options.section), "no such a section");
 
-  if (options.list || options.bare || options.phrase || options.describe) {
+  if (options.list || options.bare || options.phrase || options.describe || options.words) {
     std::string pattern = std::string(options.name ? options.name : "") + "*" + suffix;
+    if (options.words) find_answers(options, settings, sections, pattern.c_str(), style);
     if (options.describe) {
       if (!describe_sections(sections, options.section, pattern.c_str(), options.phrase,
                              options.bare, style) &&

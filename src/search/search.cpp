@@ -5,13 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "document_batches.h"
 #include "line_scanner.h"
 #include "ordered_writer.h"
 #include "output.h"
@@ -21,22 +18,7 @@
 
 namespace {
 
-const size_t kMostInBatch = 32;  // documents
-
 using Job = ListedDocument;
-
-// One section's documents, kept while any of its batches is still to search.
-struct SectionJobs {
-  std::vector<Job> jobs;
-  std::shared_ptr<void> names;  // what holds the jobs' texts
-  size_t batches_left = 0;
-};
-
-// A run of consecutive documents of one section, searched by one thread.
-struct Batch {
-  SectionJobs* section;
-  size_t first, count;
-};
 
 struct Search {
   Phrase phrase;
@@ -48,21 +30,6 @@ struct Search {
   // starts (finding it sets the locale for a moment).
   bool utf8 = false;
   std::atomic<bool> matched{false};
-
-  // What the sections' directory passes have found so far. Several threads
-  // may list sections at once; each section's batches are numbered once
-  // those of every section before it are, so that they keep the listing's
-  // order. Reached under the lock.
-  const SectionList* sections = nullptr;
-  const char* pattern = nullptr;
-  size_t suffix_length = 0;
-  size_t threads = 1;
-  int next_section = 0, last_section = 0;
-  std::mutex mutex;
-  int next_numbered = 0;  // the section whose batches are numbered next
-  std::map<int, std::unique_ptr<SectionJobs>> listed_early;
-  std::deque<std::unique_ptr<SectionJobs>> listed;
-  std::deque<Batch> batches;
 };
 
 // A path or a text as it may go to standard output.
@@ -164,40 +131,6 @@ void search_document(Search* search, const Job& job, BatchOutput* out, ScanBuffe
   }
 }
 
-// Lists the next section not yet taken and numbers the batches of every
-// section listed whose turn has come; false when no section was left.
-bool list_next_section(Search* search, size_t* known) {
-  int number;
-  {
-    std::lock_guard<std::mutex> lock(search->mutex);
-    *known = search->batches.size();
-    if (search->next_section > search->last_section) return false;
-    number = search->next_section++;
-  }
-  std::unique_ptr<SectionJobs> section(new SectionJobs);
-  ListedSection listed = listed_section(*search->sections, number, search->pattern,
-                                        search->suffix_length, search->names_only);
-  section->jobs = std::move(listed.documents);
-  section->names = std::move(listed.names);
-  std::lock_guard<std::mutex> lock(search->mutex);
-  search->listed_early[number] = std::move(section);
-  for (auto next = search->listed_early.begin();
-       next != search->listed_early.end() && next->first == search->next_numbered;
-       next = search->listed_early.erase(next)) {
-    SectionJobs* jobs = next->second.get();
-    size_t count = jobs->jobs.size();
-    // Batches small enough that every thread gets several of a section.
-    size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (search->threads * 4)));
-    jobs->batches_left = (count + size - 1) / size;
-    for (size_t first = 0; first < count; first += size)
-      search->batches.push_back({jobs, first, std::min(size, count - first)});
-    search->listed.push_back(std::move(next->second));
-    search->next_numbered++;
-  }
-  *known = search->batches.size();
-  return true;
-}
-
 }  // namespace
 
 bool search_sections(const SectionList& sections, int section, const char* pattern,
@@ -209,37 +142,20 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   search.names_only = names_only;
   search.err_tty = stderr_is_terminal();
   search.utf8 = style.utf8;
-  search.sections = &sections;
-  search.pattern = pattern;
-  search.suffix_length = style.suffix_length;
-  SectionRange range = sections_covered(sections, section);
-  search.next_section = range.first;
-  search.next_numbered = range.first;
-  search.last_section = range.last;
   if (search.phrase.in_no_line) return false;
-  search.threads = pool_threads();
+  DocumentWalk walk;
+  walk.sections = &sections;
+  walk.section = section;
+  walk.pattern = pattern;
+  walk.suffix_length = style.suffix_length;
+  walk.bare = names_only;
+  walk.threads = pool_threads();
   flush_output();  // the verbose reports come first
 
-  // The directory passes go on as the search does: a thread that finds few
-  // documents waiting lists the next section while the others search.
-  std::vector<ScanBuffers> buffers(search.threads);
-  run_in_order_as_known(
-      search.threads, [&](size_t* known) { return list_next_section(&search, known); },
-      [&](size_t index, size_t worker, BatchOutput* out) {
-        Batch batch;
-        {
-          std::lock_guard<std::mutex> lock(search.mutex);
-          batch = search.batches[index];
-        }
-        SectionJobs* jobs = batch.section;
-        for (size_t job = batch.first; job < batch.first + batch.count; job++)
-          search_document(&search, jobs->jobs[job], out, &buffers[worker]);
-        std::lock_guard<std::mutex> lock(search.mutex);
-        // A section searched to its end gives its documents back.
-        if (--jobs->batches_left == 0) {
-          std::vector<Job>().swap(jobs->jobs);
-          jobs->names.reset();
-        }
-      });
+  // Each thread keeps its scanner's buffers from one document to the next.
+  std::vector<ScanBuffers> buffers(walk.threads);
+  walk_documents_in_batches(walk, [&](const BatchDocument& doc, size_t worker, BatchOutput* out) {
+    search_document(&search, *doc.document, out, &buffers[worker]);
+  });
   return search.matched;
 }

@@ -1,0 +1,102 @@
+// A question in words, and how a document's text answers it: the words of
+// the question, where the text holds each (case-blind, as a word or the
+// start of one, roff's markup seen through), counted over one pass of the
+// line scanner into a small tally a document.
+#ifndef HVIEW_QUESTION_H
+#define HVIEW_QUESTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "line_scanner.h"
+#include "phrase.h"
+
+/// The most words a question holds; the words after these are left out.
+constexpr size_t kMostQuestionWords = 32;
+
+/// One word of a question: a run of ASCII letters and digits, folded.
+struct QuestionWord {
+  Phrase phrase;
+  /// A word of one or two bytes matches only a whole word of the text;
+  /// a longer one also the start of a longer word.
+  bool whole = false;
+};
+
+struct Question {
+  std::vector<QuestionWord> words;  ///< in the order given, each once
+  size_t longest = 0;               ///< the longest word's length
+};
+
+/// The question's words: the runs of letters and digits of `text`, folded,
+/// each once, at most kMostQuestionWords of them.
+Question make_question(const char* text);
+
+/// A set of the question's words: bit i for word i.
+using WordSet = uint32_t;
+
+/// Where a text holds a word of the question.
+struct WordMatch {
+  size_t offset;
+  size_t word;
+};
+
+/// The places in `raw` (and the same `folded`), a text of whole lines or
+/// one line, where a word of the question begins a word of the text, in
+/// the order of the text; the lines' roff requests and comments are not
+/// left out here. A match begins at `from` or after and before `until`;
+/// the bytes before `from` are looked back at, none before the text.
+void find_word_starts(const Question& question, const char* raw, const char* folded,
+                      size_t length, size_t from, size_t until, std::vector<WordMatch>* matches);
+
+/// The matches of one line `raw` of `length` bytes that count: those not in
+/// a roff request's name nor in a comment. `matches` are the line's own, by
+/// find_word_starts on the line.
+void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>* matches);
+
+/// The words of the question that a short text holds (a name: no roff rule;
+/// a description: as a line of the text).
+WordSet words_in_name(const Question& question, const char* text, size_t length);
+WordSet words_in_line(const Question& question, const char* text, size_t length);
+
+/// A line's number and the words it holds.
+struct LineWords {
+  WordSet words;
+  uint32_t line;
+};
+
+/// What one pass over a document finds, as its blocks come.
+struct WordTally {
+  std::vector<uint32_t> counts;  ///< the matches of each word
+  /// The lines that may hold the most of the words however the words are
+  /// weighed: each set of words held by a line, with the first line that
+  /// holds it, none of them held within another.
+  std::vector<LineWords> lines;
+  unsigned long long length = 0;  ///< the text's bytes
+  long long line = 1;             ///< the number of the line the next block begins with
+  // A line that comes in parts: the words and comment found so far, and the
+  // bytes the last part left to hand in again.
+  WordSet open_words = 0;
+  bool open_comment = false;
+  size_t handed_again = 0;
+  std::vector<WordMatch> scratch;
+};
+
+/// A tally ready for a document.
+void start_tally(const Question& question, WordTally* tally);
+
+/// Counts the question's words in a block that the line scanner hands on to
+/// an `every_block` sink; for a part of a long line it sets the block's
+/// `kept`.
+void tally_block(const Question& question, LineHit* block, WordTally* tally);
+
+/// Whether the tally holds any word.
+bool tally_holds_any(const WordTally& tally);
+
+/// Adds `words`, held by line `line`, to the lines kept: a set held within
+/// one kept goes, and so do the kept ones held within it.
+void keep_line_words(std::vector<LineWords>* lines, WordSet words, uint32_t line);
+
+#endif  // HVIEW_QUESTION_H

@@ -1,0 +1,57 @@
+// How well a document answers a question in words: Okapi BM25 over the
+// documents' words, the name and the description weighed in before the
+// count saturates (BM25F), and the line that holds the most of the words.
+// The rule's parameters are here, in one place.
+#ifndef HVIEW_WORD_RANK_H
+#define HVIEW_WORD_RANK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "question.h"
+
+/// How soon a word's count saturates.
+constexpr double kSaturation = 1.2;  // BM25's k1
+/// How much a long text's counts are scaled down: 0 not at all, 1 by its
+/// length over the average length.
+constexpr double kLengthNormal = 0.3;  // BM25's b
+/// What a word in the document's name adds to its count.
+constexpr double kNameWeight = 2.0;
+/// What a word in the document's description adds to its count.
+constexpr double kDescriptionWeight = 5.0;
+/// The weight of the best line's sum of the words' weights.
+constexpr double kLineWeight = 1.0;
+
+/// What a document holds, as the pass over it found.
+struct DocumentWords {
+  const uint32_t* counts;  ///< a count a word of the question
+  WordSet name = 0;
+  WordSet description = 0;
+  unsigned long long length = 0;  ///< the text's bytes
+  const LineWords* lines = nullptr;
+  size_t line_count = 0;
+};
+
+/// Whether the document holds the word at all: in its text, its name or its
+/// description.
+bool holds_word(const DocumentWords& document, size_t word);
+
+/// A word's weight from how many of the documents hold it: rare words
+/// weigh much, common ones little, never below 0.
+double word_weight(size_t documents, size_t holding);
+
+/// A document's score and its best line.
+struct DocumentScore {
+  double score = 0;
+  /// The first line holding the most of the words by their weights; 0 when
+  /// no line of the text holds one (only the name or description does).
+  uint32_t line = 0;
+};
+
+/// Scores a document: `weights` a word of the question, `average_length`
+/// the mean length of the documents searched.
+DocumentScore score_document(const DocumentWords& document, const std::vector<double>& weights,
+                             double average_length);
+
+#endif  // HVIEW_WORD_RANK_H

@@ -1,0 +1,44 @@
+// The scoring of one document, once the pass over every document has
+// counted how many hold each word.
+#include "word_rank.h"
+
+#include <math.h>
+
+bool holds_word(const DocumentWords& document, size_t word) {
+  WordSet bit = static_cast<WordSet>(1) << word;
+  return document.counts[word] > 0 || (document.name & bit) || (document.description & bit);
+}
+
+double word_weight(size_t documents, size_t holding) {
+  double n = static_cast<double>(documents), df = static_cast<double>(holding);
+  // The form that never goes below zero, so that a word in most documents
+  // still weighs a little and a line holding it beats one that does not.
+  return log(1 + (n - df + 0.5) / (df + 0.5));
+}
+
+DocumentScore score_document(const DocumentWords& document, const std::vector<double>& weights,
+                             double average_length) {
+  DocumentScore result;
+  double length = static_cast<double>(document.length ? document.length : 1);
+  double average = average_length > 0 ? average_length : 1;
+  double scale = 1 - kLengthNormal + kLengthNormal * length / average;
+  for (size_t word = 0; word < weights.size(); word++) {
+    WordSet bit = static_cast<WordSet>(1) << word;
+    double count = document.counts[word] / scale + (document.name & bit ? kNameWeight : 0) +
+                   (document.description & bit ? kDescriptionWeight : 0);
+    if (count > 0) result.score += weights[word] * count * (kSaturation + 1) / (count + kSaturation);
+  }
+  // The line whose words weigh most; of equal ones the first.
+  double best = 0;
+  for (size_t i = 0; i < document.line_count; i++) {
+    double sum = 0;
+    for (size_t word = 0; word < weights.size(); word++)
+      if (document.lines[i].words & (static_cast<WordSet>(1) << word)) sum += weights[word];
+    if (sum > best || (sum == best && sum > 0 && document.lines[i].line < result.line)) {
+      best = sum;
+      result.line = document.lines[i].line;
+    }
+  }
+  result.score += kLineWeight * best;
+  return result;
+}

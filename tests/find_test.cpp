@@ -1,0 +1,154 @@
+// The ranked search in words -f, -bf and -of, from outside, on documents
+// whose order is known by hand.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct Find : ::testing::Test {
+  TempDir t;
+  Result hview(const std::string& path, std::vector<std::string> args, bool pty = false) {
+    return run_in(t, path, std::move(args), pty, 80);
+  }
+};
+
+TEST_F(Find, TheBestAnswerFirst) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // "the" is in every document, "zebra" in one, once; "backup" is in two
+  // texts alike, one of them named by it; "copy" is in two texts alike, one
+  // of them describing itself by it (its first line).
+  t.write("s1/common.DOC", "Common words\n" + std::string(30 * 4, ' ') + "\nthe the the the the\n");
+  t.write("s1/rare.DOC", "Rare words\nthe end of a zebra\n");
+  t.write("s1/aa.DOC", "A tool\nthe backup is made\n");
+  t.write("s1/backup.DOC", "A tool\nthe backup is made\n");
+  t.write("s1/bb.DOC", "Tool one\nthe copy\n");
+  t.write("s1/cc.DOC", "copy tool\nthe one\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-f", "the zebra"}, "s1/rare.DOC:2:the end of a zebra\n"},
+      {{"-f", "backup"}, "s1/backup.DOC:2:the backup is made\ns1/aa.DOC:2:the backup is made\n"},
+      {{"-f", "COPY"}, "s1/cc.DOC:1:copy tool\ns1/bb.DOC:2:the copy\n"},
+      {{"-bf", "copy"}, "cc\ts1/cc.DOC\nbb\ts1/bb.DOC\n"},
+      {{"-Of", "copy"}, "s1/cc.DOC:1:copy tool\ns1/bb.DOC:2:the copy\n"},
+      {{"-fo", "copy"}, "s1/cc.DOC:1:copy tool\ns1/bb.DOC:2:the copy\n"},
+      {{"-f", "cop"}, "s1/cc.DOC:1:copy tool\ns1/bb.DOC:2:the copy\n"},
+      // Words of one or two letters match whole words only.
+      {{"-f", "co"}, ""},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result r = hview("s1", c.args);
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, c.args.back() + " : no such a document\n");
+      EXPECT_EQ(r.status, 1);
+      return;
+    }
+    if (c.args[1] == "the zebra") {
+      ASSERT_EQ(r.out.substr(0, c.out.size()), c.out);
+    } else {
+      EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(r.status, 0);
+  });
+}
+
+TEST_F(Find, TiesInTheListingsOrderNarrowedAsTheSearchIs) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  for (const char* name : {"s1/beta.DOC", "s1/alpha.DOC", "s2/alpha.DOC", "s2/gamma.DOC"})
+    t.write(name, "Same\nthe same words\n");
+  t.write("s2/other.DOC", "nothing\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"-bf", "words"}, "alpha\ts1/alpha.DOC\nbeta\ts1/beta.DOC\nalpha\ts2/alpha.DOC\ngamma\ts2/gamma.DOC\n", 0},
+      {{"2", "-bf", "words"}, "alpha\ts2/alpha.DOC\ngamma\ts2/gamma.DOC\n", 0},
+      {{"-bf", "words", "al"}, "alpha\ts1/alpha.DOC\nalpha\ts2/alpha.DOC\n", 0},
+      {{"-f", "words", "zz"}, "words : no such a document\n", 1},
+      {{"-f", "nowhere at all"}, "nowhere at all : no such a document\n", 1},
+      {{"-f", "--"}, "-- : no such a document\n", 1},
+      {{"-f"}, "-f : no words given\n", 1},
+      {{"3", "-f", "x"}, "3 : no such a section\n", 1},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result r = hview("s1;s2", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+  });
+}
+
+TEST_F(Find, VerboseShowsTheScoreAndTheWordsHeld) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  t.write("s1/gzip.DOC", "gzip compresses\ngzip gzip\n");
+  t.write("s1/other.DOC", "Other\nnothing\n");
+  Result r = hview("s1", {"-bvf", "gzip compress"});
+  EXPECT_NE(r.out.find("gzip\ts1/gzip.DOC\n\tscore "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": gzip 3 (name, description), compress 1 (description)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Find, AWordAcrossABlocksEdgeAndCompressedDocuments) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  std::string big = std::string(65533, 'x') + "\nzebra lion\n";
+  t.write("s1/big.DOC", big);
+  std::string in = t.write("plain", "Zipped\nthe zebra lion\n");
+  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+    GTEST_SKIP() << "gzip not built";
+  std::string gzip = find_on_path("gzip");
+  if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";
+  std::string command = gzip + " -c -n < '" + in + "' > '" + (t / "s1/zipped.DOC.gz") + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  Result r = hview("s1", {"-f", "zebra lion"});
+  EXPECT_EQ(r.out, "s1/zipped.DOC.gz:2:the zebra lion\ns1/big.DOC:2:zebra lion\n");
+}
+
+TEST_F(Find, TheSameOrderOnOneThreadAndMany) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  std::string path;
+  for (int s = 0; s < 6; s++) {
+    path += "m" + std::to_string(s) + ";";
+    for (int d = 0; d < 150; d++) {
+      std::string text = "Document " + std::to_string(d) + "\n";
+      for (int l = 0; l < (d * 7 + s) % 13; l++) text += (l % 3 ? "the river\n" : "a stone\n");
+      if ((d + s) % 11 == 0) text += "stone and river\n";
+      t.write("m" + std::to_string(s) + "/d" + std::to_string(1000 + d) + ".DOC", text);
+    }
+  }
+  Invocation many = invocation_in(t, path, {"-f", "river stone"});
+  Invocation one = many;
+  one.in_child = on_one_processor;
+  Result alone = run(one);
+  ASSERT_EQ(alone.status, 0);
+  for (int i = 0; i < 10; i++) ASSERT_EQ(run(many).out, alone.out) << "run " << i;
+}
+
+TEST_F(Find, OnATerminalTheBestTenAndHowToSeeTheRest) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  for (int d = 0; d < 12; d++)
+    t.write("s1/d" + std::to_string(10 + d) + ".DOC",
+            "Document of " + std::to_string(d) + " rivers\n" + std::string(d, '\n') + "a river\n");
+  Invocation r = invocation_in(t, "s1", {"-f", "river"}, true, 80);
+  r.env["TERM"] = "xterm";
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NE(out.out.find("1. d10  s1/d10.DOC\n    Document of 0 \033[1;31mriver\033[0ms\n"
+                         "    1: Document of 0 \033[1;31mriver\033[0ms\n"),
+            std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("10. d19  s1/d19.DOC"), std::string::npos) << out.out;
+  EXPECT_EQ(out.out.find("11. "), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("... 2 more: hview -f river | less\n"), std::string::npos) << out.out;
+  r.env["NO_COLOR"] = "1";
+  out = run(r);
+  EXPECT_EQ(out.out.find("\033["), std::string::npos) << out.out;
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The question's words, where a text holds them, the tally of one pass of
+// the line scanner, and the scoring.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "line_scanner.h"
+#include "question.h"
+#include "word_rank.h"
+
+namespace {
+
+std::vector<std::string> words_of(const Question& q) {
+  std::vector<std::string> words;
+  for (const QuestionWord& w : q.words) words.push_back(w.phrase.folded);
+  return words;
+}
+
+TEST(Question, WordsAreRunsOfLettersAndDigitsFoldedEachOnce) {
+  EXPECT_EQ(words_of(make_question("Publish to a pub/sub TOPIC, a topic")),
+            (std::vector<std::string>{"publish", "to", "a", "pub", "sub", "topic"}));
+  EXPECT_EQ(words_of(make_question("unpack .tar.gz C++")),
+            (std::vector<std::string>{"unpack", "tar", "gz", "c"}));
+  EXPECT_TRUE(make_question(" -- ++ ").words.empty());
+  std::string many;
+  for (int i = 0; i < 40; i++) many += "w" + std::to_string(i) + " ";
+  EXPECT_EQ(make_question(many.c_str()).words.size(), kMostQuestionWords);
+  Question q = make_question("ls compress");
+  EXPECT_TRUE(q.words[0].whole);
+  EXPECT_FALSE(q.words[1].whole);
+  EXPECT_EQ(q.longest, 8u);
+}
+
+TEST(Question, WhereALineHoldsAWord) {
+  const struct {
+    const char* question;
+    const char* line;
+    WordSet words;
+  } cases[] = {
+      {"compress", "compressed and Compression", 1},
+      {"compress", "decompress", 0},
+      {"ls du", "ls -l; lsblk; du", 3},
+      {"ls", "lsblk", 0},
+      {"du", "\\fBdu\\fR estimates", 1},
+      {"du", "\\s-1DU\\s0 and \\f(CWdu", 1},
+      {"usage", "\\fIusage\\fP", 1},
+      {"em", "a\\(em b", 0},
+      {"sh name", ".SH NAME", 2},
+      {"name", ".B name", 1},
+      {"secret", "text \\\" a secret", 0},
+      {"secret", ".\\\" secret", 0},
+      {"secret", "a \\\\\" secret", 1},
+      {"x", "x", 1},
+  };
+  for_each_case(cases, [](const auto& c) { return std::string(c.question) + " in " + c.line; },
+                [](const auto& c) {
+                  Question q = make_question(c.question);
+                  EXPECT_EQ(words_in_line(q, c.line, strlen(c.line)), c.words);
+                });
+  // A name is no roff line: its first word after a dot counts.
+  Question q = make_question("hidden");
+  EXPECT_EQ(words_in_name(q, ".hidden", 7), 1u);
+}
+
+TEST(Question, LinesKeptAreTheFirstOfEachSetNotHeldWithinAnother) {
+  std::vector<LineWords> lines;
+  keep_line_words(&lines, 1, 3);
+  keep_line_words(&lines, 1, 5);  // the same words later: the first stays
+  keep_line_words(&lines, 2, 6);
+  keep_line_words(&lines, 3, 9);  // holds both: they go
+  keep_line_words(&lines, 2, 10);
+  keep_line_words(&lines, 4, 12);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].words, 3u);
+  EXPECT_EQ(lines[0].line, 9u);
+  EXPECT_EQ(lines[1].words, 4u);
+  EXPECT_EQ(lines[1].line, 12u);
+}
+
+// A document's tally through the scanner, as the ranked search takes it.
+WordTally tally_of(const std::string& path, const Question& q) {
+  WordTally tally;
+  start_tally(q, &tally);
+  LineSink sink;
+  sink.every_block = [&](LineHit* block) {
+    tally_block(q, block, &tally);
+    return true;
+  };
+  ScanBuffers buffers;
+  EXPECT_EQ(scan_document(path.c_str(), Phrase(), sink, &buffers), ScanEnd::done);
+  return tally;
+}
+
+TEST(Question, ATallyCountsAcrossTheBuffersEdgesAndLongLines) {
+  TempDir t;
+  Question q = make_question("zebra lion");
+  const struct {
+    const char* what;
+    std::string text;
+    uint32_t zebras, line;
+  } cases[] = {
+      {"a short text", "a lion\nzebra here\nand a zebra lion\n", 2, 3},
+      {"across the first block's end",
+       std::string(65533, 'x') + "\n" + "a zebra\n" + std::string(10, 'y') + "\nzebra lion", 2, 4},
+      {"a line longer than held",
+       "zebra\n" + std::string((1 << 20) + 9, 'y') + " zebra zebra lion " +
+           std::string(3 << 20, 'z') + " lion\nlast zebra",
+       4, 2},
+      {"a comment begun in an earlier part of a long line",
+       "lion\n" + std::string((1 << 20) + 100, 'y') + " \\\" " + std::string(2 << 20, 'z') +
+           " zebra\n",
+       0, 1},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    std::string path = t.write("doc.DOC", c.text);
+    WordTally tally = tally_of(path, q);
+    EXPECT_EQ(tally.counts[0], c.zebras);
+    EXPECT_EQ(tally.length, c.text.size());
+    ASSERT_FALSE(tally.lines.empty());
+    EXPECT_EQ(tally.lines.back().line, c.line);
+  });
+}
+
+TEST(Question, AWordAtEachPlaceAroundTheEdgeOfALongLinesParts) {
+  // The parts of a long line are a held line's length each, the first from
+  // the line's start; each leaves its last bytes to come again.
+  TempDir t;
+  Question q = make_question("zebra");
+  size_t edges[] = {1 << 20, 2 << 20};
+  for (size_t edge : edges)
+    for (size_t at = edge - 30; at < edge + 8; at++) {
+      SCOPED_TRACE("zebra at " + std::to_string(at));
+      std::string text = std::string(at - 1, 'y') + " zebra " + std::string(2 << 20, 'z') + "\n";
+      WordTally tally = tally_of(t.write("doc.DOC", text), q);
+      EXPECT_EQ(tally.counts[0], 1u);
+      EXPECT_EQ(tally.length, text.size());
+    }
+}
+
+TEST(WordRank, ARareWordOnceOutweighsACommonOneOften) {
+  std::vector<double> weights = {word_weight(100, 90), word_weight(100, 2)};
+  EXPECT_GT(weights[0], 0);
+  EXPECT_GT(weights[1], weights[0]);
+  uint32_t common[] = {20, 0}, rare[] = {0, 1};
+  DocumentWords a{common, 0, 0, 3000, nullptr, 0}, b{rare, 0, 0, 3000, nullptr, 0};
+  EXPECT_GT(score_document(b, weights, 3000).score, score_document(a, weights, 3000).score);
+}
+
+TEST(WordRank, TheNameTheDescriptionAndTheBestLineWeigh) {
+  std::vector<double> weights = {word_weight(10, 3), word_weight(10, 3)};
+  uint32_t counts[] = {1, 1};
+  LineWords lines[] = {{1, 4}, {2, 7}, {3, 9}};
+  DocumentWords plain{counts, 0, 0, 100, lines, 2};
+  DocumentWords named = plain, described = plain, both_lines = plain;
+  named.name = 1;
+  described.description = 1;
+  both_lines.line_count = 3;
+  double base = score_document(plain, weights, 100).score;
+  EXPECT_GT(score_document(named, weights, 100).score, base);
+  EXPECT_GT(score_document(described, weights, 100).score,
+            score_document(named, weights, 100).score);
+  EXPECT_EQ(score_document(plain, weights, 100).line, 4u);  // equal weights: the first
+  DocumentScore best = score_document(both_lines, weights, 100);
+  EXPECT_EQ(best.line, 9u);
+  EXPECT_GT(best.score, base);
+  // A longer text with the same counts scores lower.
+  DocumentWords longer = plain;
+  longer.length = 1000;
+  EXPECT_LT(score_document(longer, weights, 100).score, base);
+}
+
+}  // namespace
