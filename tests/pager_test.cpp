@@ -98,7 +98,7 @@ TEST_F(Pager, PagerThatCannotStart) {
       {"nosuchpager %f", "nosuchpager %f : pager not found\n"},
       {"cwdpager", "cwdpager : pager not found\n"},  // the current directory is not searched
       {" \t ", " ?  : pager not found\n"},  // no word: nothing is started; the tab shows as "?"
-      {"", " : pager not found\n"},
+      {"", "hview : pager not found\n"},  // no template to name: the program is named
       {"s/DOC.DOC/x", "s/DOC.DOC/x : pager not found\n"},  // ENOTDIR
       {"noexec", "noexec : pager could not be started: Permission denied\n"},
       {big_word, big_word + " : pager could not be started: Argument list too long\n"},

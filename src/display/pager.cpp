@@ -74,9 +74,12 @@ static std::vector<std::string> pager_command(const char* pager_template,
 }
 
 [[noreturn]] static void pager_failed(const char* pager_template, int error) {
-  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
+  // An empty template names nothing: the message names the program, as one
+  // without a subject does.
+  const char* who = *pager_template ? pager_template : nullptr;
+  if (error == ENOENT || error == ENOTDIR) fatal(who, "pager not found");
   std::string message = std::string("pager could not be started: ") + strerror(error);
-  fatal(pager_template, message.c_str());
+  fatal(who, message.c_str());
 }
 
 void run_pager(const char* pager_template, const char* path, long line, bool verbose) {
