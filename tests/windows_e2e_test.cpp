@@ -226,7 +226,8 @@ TEST(WindowsCompressed, GzipThroughZlib) {
     EXPECT_EQ(out.status, 0);
   }
 
-  // The pager reads the text from a private file, removed after it.
+  // The pager reads the text from a private file of the document's name, in
+  // a directory of its own, both removed after it.
   t.write("bin/pager.bat",
           "@copy /b %1 \"%TEST_PAGER_OUT%\" >NUL\r\n"
           "@echo %~1> \"%TEST_PAGER_OUT%.name\"\r\n"
@@ -249,7 +250,10 @@ TEST(WindowsCompressed, GzipThroughZlib) {
     if (c == '\\') c = '/';
   struct stat st;
   EXPECT_NE(stat(unix_name.c_str(), &st), 0) << unix_name << " is left";
-  EXPECT_NE(unix_name.find("hview."), std::string::npos) << unix_name;
+  std::string dir = unix_name.substr(0, unix_name.rfind('/'));
+  EXPECT_EQ(unix_name.substr(dir.size()), "/ZIPPED.DOC");
+  EXPECT_NE(dir.substr(dir.rfind('/')).find("/hview."), std::string::npos) << dir;
+  EXPECT_NE(stat(dir.c_str(), &st), 0) << dir << " is left";
 }
 
 TEST(WindowsVerbose, ReportsInTextLines) {

@@ -65,8 +65,12 @@ void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, co
       if (answer == Answer::quit) finish();
       if (answer == Answer::skip) continue;
     }
-    if (i + 1 == stops.size()) run_pager(pager, stop.path.c_str(), line, verbose);
-    status = show_in_pager(pager, stop.path.c_str(), line, verbose);
+    PagerFile file;
+    std::string who;
+    if (const char* error = ready_pager_file(stop.path.c_str(), &file, &who))
+      fatal(who.c_str(), error);
+    if (i + 1 == stops.size()) run_pager(pager, file, line, verbose);
+    status = show_in_pager(pager, file, line, verbose);
   }
   finish_with(status);
 }

@@ -82,32 +82,22 @@ static std::vector<std::string> pager_command(const char* pager_template,
   fatal(who, message.c_str());
 }
 
-void run_pager(const char* pager_template, const char* path, long line, bool verbose) {
-  std::string temp;
-  std::string handed = pager_path(path, &temp);
-  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+void run_pager(const char* pager_template, const PagerFile& file, long line, bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, verbose);
   int error = ENOENT;
-  if (!words.empty() && temp.empty()) error = run_in_place(words);
+  if (file.temp.path.empty()) pager_failed(pager_template, run_in_place(words));
   // A private file is removed after the pager, so hview waits for it.
-  if (!temp.empty()) {
-    int status = run_then_remove(words, temp, &error);
-    if (status >= 0) std::_Exit(status);
-  }
-  pager_failed(pager_template, error);
+  int status = run_and_wait(words, &error);
+  release_pager_file(file);
+  if (status < 0) pager_failed(pager_template, error);
+  std::_Exit(status);
 }
 
-int show_in_pager(const char* pager_template, const char* path, long line, bool verbose) {
-  std::string temp;
-  int memory_fd;
-  std::string handed = pager_path(path, &temp, &memory_fd);
-  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+int show_in_pager(const char* pager_template, const PagerFile& file, long line, bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, verbose);
   int error = ENOENT;
-  int status = -1;
-  if (!words.empty())
-    status = temp.empty() ? run_and_wait(words, &error) : run_then_remove(words, temp, &error);
-  else if (!temp.empty())
-    remove_file(temp.c_str());
-  if (memory_fd >= 0) close_fd(memory_fd);
+  int status = run_and_wait(words, &error);
+  release_pager_file(file);
   if (status < 0) pager_failed(pager_template, error);
   return status;
 }

@@ -189,7 +189,10 @@ void hview_main(int argc, char** argv) {
   if (style.terminal) {
     bool found;
     long line = start_line(path.c_str(), start, &found);
-    run_pager(settings.pager.value, path.c_str(), line, options.verbose);
+    PagerFile file;
+    std::string who;
+    if (const char* error = ready_pager_file(path.c_str(), &file, &who)) fatal(who.c_str(), error);
+    run_pager(settings.pager.value, file, line, options.verbose);
   }
   copy_file(path.c_str());
   finish();
