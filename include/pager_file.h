@@ -18,8 +18,8 @@ struct PagerFile {
 /// Readies what the pager is handed for the document at `path`. Returns null,
 /// or, with nothing left behind, the message of what went wrong ("file open
 /// error", "file read error", "text too long to page (over 256 MiB)",
-/// "temporary file error", "file write error") with its subject in `*who`.
-/// A document that cannot be opened is handed over as named.
+/// "temporary file error", "file write error") with its subject in `*who`;
+/// a document that cannot be opened, or is no file, is never handed over.
 const char* ready_pager_file(const char* path, PagerFile* file, std::string* who);
 
 /// Removes the private file, if there is one.

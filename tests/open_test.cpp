@@ -23,9 +23,13 @@ struct Open : ::testing::Test {
   void SetUp() override {
     record = t / "record";
     // "[ARG]" a line for each argument, then the bytes of the file (the
-    // last argument), then a mark; the status is PAGER_STATUS.
+    // last argument), then a mark; the status is PAGER_STATUS. The first
+    // pager runs the command CHANGE, if there is one.
     chmod(t.write("bin/recpager",
                   "#!/bin/sh\n"
+                  "if [ -n \"$CHANGE\" ] && [ ! -e \"$RECORD.changed\" ]; then\n"
+                  "  sh -c \"$CHANGE\"; : > \"$RECORD.changed\"\n"
+                  "fi\n"
                   "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$RECORD\"\n"
                   "for a in \"$@\"; do f=$a; done\n"
                   "{ printf '\\n'; cat \"$f\"; printf '|\\n'; } >> \"$RECORD\"\n"
@@ -133,6 +137,38 @@ TEST_F(Open, TheLineOfACompressedDocumentsText) {
   EXPECT_EQ(r.status, 7);
 }
 
+// On a terminal as off it, a document that cannot be opened ends the run
+// before any pager starts, whatever the pager or the start.
+TEST_F(Open, ADocumentThatCannotBeOpenedIsReportedOnATerminal) {
+  t.write("dir/LOCKED.TXT", "target\n");
+  t.write("dir/LOCKED.TXT.gz", "not read\n");
+  chmod((t / "dir/LOCKED.TXT").c_str(), 0);
+  chmod((t / "dir/LOCKED.TXT.gz").c_str(), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string pager, out;
+  } cases[] = {
+      {{"dir/MISSING.TXT"}, "more", "dir/MISSING.TXT : file open error\n"},
+      {{"dir/MISSING.TXT"}, "recpager +%l %f", "dir/MISSING.TXT : file open error\n"},
+      {{"dir/LOCKED.TXT"}, "recpager +%l %f", "dir/LOCKED.TXT : file open error\n"},
+      {{"dir/LOCKED.TXT.gz"}, "recpager +%l %f", "dir/LOCKED.TXT.gz : file open error\n"},
+      {{"+/target", "dir/LOCKED.TXT"}, "recpager +%l %f", "dir/LOCKED.TXT : file open error\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Invocation r = on_terminal(c.args);
+                  r.env["HLPPAGER"] = c.pager;
+                  r.in_child = become_nobody;
+                  Result out = run(r);
+                  EXPECT_EQ(out.out, c.out);
+                  EXPECT_EQ(out.status, 1);
+                  EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran";
+                  // The same as the copy says it.
+                  r.pty = false;
+                  EXPECT_EQ(run(r).out, c.out);
+                });
+}
+
 TEST_F(Open, HelpListsThemWithinEightyColumns) {
   Result r = run(piped({"--help"}));
   for (const char* item : {"\n  +/TEXT ", "\n  -o PHRASE ", "\n  -a NAME "})
@@ -197,6 +233,49 @@ TEST_F(OpenEach, TheLastPagersStatus) {
   Result out = run(r);
   EXPECT_EQ(recorded(), kA + kD);
   EXPECT_EQ(out.status, 3);
+}
+
+// A document of the walk that cannot be opened when its turn comes (the
+// first pager changes it) is reported on standard error and the walk goes
+// on; the run's status is then 1, unless a later pager's stands.
+TEST_F(OpenEach, ADocumentThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+  const std::string p3 = "Next: a3/NAMELONG.DOC; 2 documents" + std::string(kPrompt);
+  const std::string p4 = "Next: a4/NAME.DOC; 1 document" + std::string(kPrompt);
+  t.write("a1/NAME.DOC", "first section\n");
+  t.write("a3/NAMELONG.DOC", "third\n");
+  t.write("a4/NAME.DOC", "fourth\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string path, change;
+    std::vector<Invocation::Step> dialogue;
+    std::string paged, shown;
+    int status;
+  } cases[] = {
+      {"-o: removed, the next paged", {"-o", "needle"}, "s1 s2", "rm s1/C.DOC",
+       {{kPromptC, "y", true}, {kPromptD, "y", true}}, kA + kD,
+       kPromptC + "\ns1/C.DOC : file open error\n" + kPromptD + "\n", 7},
+      {"-o: a FIFO in its place, the next skipped", {"-o", "needle"}, "s1 s2",
+       "rm s1/C.DOC && mkfifo s1/C.DOC", {{kPromptC, "y", true}, {kPromptD, "n", true}}, kA,
+       kPromptC + "\ns1/C.DOC : file open error\n" + kPromptD + "\n", 1},
+      {"-a: the last removed", {"-a", "name"}, "a1 a3 a4", "rm a4/NAME.DOC",
+       {{p3, "y", true}, {p4, "y", true}},
+       paged("1", "a1/NAME.DOC", "first section\n") + paged("1", "a3/NAMELONG.DOC", "third\n"),
+       p3 + "\n" + p4 + "\na4/NAME.DOC : file open error\n", 1},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    t.write("s1/C.DOC", "x\ny\nz NEEDLE");
+    t.write("a4/NAME.DOC", "fourth\n");
+    Invocation r = on_terminal(c.args, c.path);
+    r.env["CHANGE"] = c.change;
+    r.dialogue = c.dialogue;
+    Result out = run(r);
+    EXPECT_EQ(recorded(), c.paged);
+    EXPECT_EQ(out.out, c.shown);
+    EXPECT_EQ(out.status, c.status);
+    unlink((t / "s1/C.DOC").c_str());
+    unlink((record + ".changed").c_str());
+  });
 }
 
 TEST_F(OpenEach, NarrowedAsTheSearchIsAndOneDocumentWithoutAPrompt) {

@@ -52,7 +52,7 @@ TEST_F(Pager, WordsOfTheTemplate) {
       {"fakepager a%%fb", {"doc"}, "[a%s/DOC.DOCb]\n"},
       {"fakepager 50%", {"doc"}, "[50%]\n[s/DOC.DOC]\n"},
       {"fakepager +%l", {"+99999", "doc"}, "[+32767]\n[s/DOC.DOC]\n"},
-      {t / "bin/fakepager", {"./nofile/x"}, "[./nofile/x]\n"},  // a path, unchanged
+      {t / "bin/fakepager", {"./s/DOC.DOC"}, "[./s/DOC.DOC]\n"},  // a path, unchanged
   };
   for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
                 [&](const auto& c) {

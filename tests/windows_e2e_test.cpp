@@ -388,7 +388,9 @@ TEST(WindowsPager, BlanksAndCmdCharactersStayInOneWord) {
   TempDir t;
   t.write("sec/LS.DOC", "ls\n");
   t.write("a dir/A&B.DOC", "x\n");
-  t.write("a dir/C^D (1)|E.DOC", "x\n");
+  // A name Windows can hold: a document that cannot be opened (one with a
+  // "|") never reaches the pager.
+  t.write("a dir/C^D (1);E=F.DOC", "x\n");
   t.write("bin/pager.bat", kBatchPager);
   t.write("B.DOC.bat", "@echo second command> second.out\r\n");
   std::string bat = windows_path(t / "bin/pager.bat");
@@ -398,8 +400,8 @@ TEST(WindowsPager, BlanksAndCmdCharactersStayInOneWord) {
     std::string exe;
   } cases[] = {
       {"a dir\\A&B.DOC", "bat [\"a dir\\A&B.DOC\"] [] []\r\n", "exe [a dir\\A&B.DOC]\n"},
-      {"a dir\\C^D (1)|E.DOC", "bat [\"a dir\\C^D (1)|E.DOC\"] [] []\r\n",
-       "exe [a dir\\C^D (1)|E.DOC]\n"},
+      {"a dir\\C^D (1);E=F.DOC", "bat [\"a dir\\C^D (1);E=F.DOC\"] [] []\r\n",
+       "exe [a dir\\C^D (1);E=F.DOC]\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run_pager(t, bat, {c.name}).got, c.bat);

@@ -65,10 +65,16 @@ void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, co
       if (answer == Answer::quit) finish();
       if (answer == Answer::skip) continue;
     }
+    // A document that cannot be shown now (gone, no file, too long) is
+    // reported and passed by; the run then fails unless a later pager's
+    // status stands.
     PagerFile file;
     std::string who;
-    if (const char* error = ready_pager_file(stop.path.c_str(), &file, &who))
-      fatal(who.c_str(), error);
+    if (const char* error = ready_pager_file(stop.path.c_str(), &file, &who)) {
+      put_error(output_text(who.c_str(), stderr_is_terminal()) + " : " + error + "\n");
+      status = 1;
+      continue;
+    }
     if (i + 1 == stops.size()) run_pager(pager, file, line, verbose);
     status = show_in_pager(pager, file, line, verbose);
   }

@@ -2,7 +2,6 @@
 // document's name holding the decompressed text of a compressed document.
 #include "pager_file.h"
 
-#include <cerrno>
 #include <string>
 
 #include "decompress.h"
@@ -41,11 +40,11 @@ const char* ready_pager_file(const char* path, PagerFile* file, std::string* who
   *file = PagerFile();
   file->path = path;
   Document doc;
-  // A document that cannot be opened goes to the pager as named, as before;
-  // not one that is no file, which the pager would wait on.
+  // Opened here, before any pager starts, so that a document that cannot be
+  // opened is reported as the copy reports it, not left to the pager.
   if (!open_document(&doc, path)) {
     *who = path;
-    return errno == ENXIO ? "file open error" : nullptr;
+    return "file open error";
   }
   if (document_is_plain(&doc)) {
     close_document(&doc);
