@@ -337,6 +337,45 @@ TEST_F(OpenEach, ASignalAtThePromptRestoresTheTerminalAndEndsTheRun) {
   }
 }
 
+// Ctrl-Z at the prompt or the verbose pause, under a shell with job
+// control: stopped, the run leaves the terminal as the shell had it;
+// continued (fg), the prompt shows again and takes one key, without Enter,
+// as before the stop.
+TEST_F(OpenEach, StoppedAtThePromptAndContinued) {
+  const std::string pause = "TYPE ANY KEY TO CONTINUE --- ";
+  const struct {
+    const char* what;
+    std::string args, prompt;
+    std::vector<Invocation::Step> after;  // the steps once continued
+    std::string paged, shown_after;
+  } cases[] = {
+      {"-o", "-o needle", kPromptC, {{kPromptC, "y", true}, {kPromptD, "n", true}}, kA + kC,
+       kPromptC + "\n" + kPromptD + "\n"},
+      {"-v", "-v a", pause, {{pause, "k", true}, {pause, "k", true}},
+       paged("1", "s1/A.DOC", "alpha\nthe needle here\n"), pause + "\nCommand to execute : "},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    Invocation r = on_terminal({}, "s1 s2");
+    r.program = "/bin/sh";
+    r.argv0 = "sh";
+    r.args = {"-mc", "\"$HVIEW\" " + c.args +
+                         "; echo stopped; stty -a; fg >/dev/null; echo status=$?"};
+    r.env["HVIEW"] = hview_binary();
+    r.dialogue = {{c.prompt, "\032", true}, {"stopped", ""}};
+    r.dialogue.insert(r.dialogue.end(), c.after.begin(), c.after.end());
+    Result out = run(r);
+    EXPECT_EQ(recorded(), c.paged);
+    size_t stopped = out.out.find("stopped");
+    ASSERT_NE(stopped, std::string::npos) << out.out;
+    std::string modes = out.out.substr(stopped, out.out.find(c.prompt, stopped) - stopped);
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+    EXPECT_NE(out.out.find(c.shown_after, stopped), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("status=7"), std::string::npos) << out.out;
+  });
+}
+
 // -a: the name in three sections (one of them by a prefix, one beside a
 // longer name), not in a fourth.
 struct OpenAll : Open {

@@ -31,6 +31,12 @@ Answer ask(const std::string& prompt) {
   for (;;) {
     int key = wait_key();
     Answer answer;
+    if (key == kKeyAfterStop) {
+      // Continued after a stop: the shell has written over the prompt.
+      xputs(prompt.c_str());
+      flush_output();
+      continue;
+    }
     if (key == '\n' || key == '\r' || key == 'y' || key == 'Y')
       answer = Answer::view;
     else if (key == 'n' || key == 'N')
