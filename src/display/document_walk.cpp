@@ -81,8 +81,8 @@ void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, co
       status = 1;
       continue;
     }
-    if (i + 1 == stops.size()) run_pager(pager, file, line, verbose);
-    status = show_in_pager(pager, file, line, verbose);
+    if (i + 1 == stops.size()) run_pager(pager, file, line, start.phrase, verbose);
+    status = show_in_pager(pager, file, line, start.phrase, verbose);
   }
   finish_with(status);
 }

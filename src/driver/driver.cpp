@@ -194,7 +194,7 @@ void hview_main(int argc, char** argv) {
     if (const char* error = ready_pager_file(path.c_str(), &file, &who)) fatal(who.c_str(), error);
     bool found;
     long line = start_line(path.c_str(), start, &found);
-    run_pager(settings.pager.value, file, line, options.verbose);
+    run_pager(settings.pager.value, file, line, start.phrase, options.verbose);
   }
   copy_file(path.c_str());
   finish();
