@@ -20,9 +20,11 @@ struct WalkStop {
 /// path, the line when a phrase found it, how many documents are left) and
 /// reads one key as the verbose pause does (any other key rings the bell):
 /// Enter or "y" shows the document, "n" skips it, "q" (or the end of input)
-/// ends the run with status 0. After
-/// the last document the run ends with the last pager's status. An ending
-/// signal at the prompt puts the terminal back and ends the run by it.
+/// ends the run with status 0. A document that cannot be opened or is
+/// refused when its turn comes is reported on standard error and passed by.
+/// After the last document the run ends with the last pager's status, or 1
+/// when a document after it could not be shown. An ending signal at the
+/// prompt puts the terminal back and ends the run by it.
 [[noreturn]] void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start,
                                  const char* pager, bool verbose);
 

@@ -6,22 +6,35 @@
 #include <string>
 #include <vector>
 
-/// The pager's words: the template with "%f"/"^f" replaced by the path and
-/// "%l"/"^l" by the line number, split at blanks and tabs; the path is
-/// appended as the last word when the template names no file. A substituted
-/// text never splits a word.
-std::vector<std::string> pager_words(const char* pager_template,
-                                     const char* path, const char* line);
+#include "pager_file.h"
 
-/// Runs the pager on the terminal in place of hview, starting at `line`;
-/// with `verbose` it shows the command and waits for a key first. Ends the
-/// run when the pager cannot start.
-[[noreturn]] void run_pager(const char* pager_template, const char* path, long line,
-                            bool verbose);
+/// The pager's words: the template with "%f"/"^f" replaced by the path,
+/// "%l"/"^l" by the line number and "%p"/"^p" by `search` (less_search's),
+/// split at blanks and tabs; the path is appended as the last word when the
+/// template names no file. A substituted text never splits a word.
+std::vector<std::string> pager_words(const char* pager_template, const char* path,
+                                     const char* line, const char* search);
 
-/// As run_pager, but hview waits for the pager (and removes any private file
-/// after it) and goes on. Returns the pager's exit status (128 + the signal's
+/// What "%p" stands for: less's options that highlight `phrase` where it
+/// stands and let "n" find the next, without moving from the start line:
+/// "--use-backslash +/^K" and a pattern that matches the phrase as the
+/// search does (letters A-Z in either case, every other byte only itself),
+/// in one word that less splits at its blank. With no phrase (null),
+/// "--use-backslash" alone, which changes nothing a user sees.
+std::string less_search(const char* phrase);
+
+/// Runs the pager on the terminal in place of hview on the file readied for
+/// it, starting at `line`; with `verbose` it shows the command and waits for
+/// a key first. `phrase` (null when none) is what the run looks for, for
+/// "%p". A private file is removed after the pager, hview then ending
+/// with its status. Ends the run when the pager cannot start.
+[[noreturn]] void run_pager(const char* pager_template, const PagerFile& file, long line,
+                            const char* phrase, bool verbose);
+
+/// As run_pager, but hview waits for the pager, removes any private file
+/// after it and goes on. Returns the pager's exit status (128 + the signal's
 /// number when a signal ended it); ends the run when the pager cannot start.
-int show_in_pager(const char* pager_template, const char* path, long line, bool verbose);
+int show_in_pager(const char* pager_template, const PagerFile& file, long line,
+                  const char* phrase, bool verbose);
 
 #endif  // HVIEW_PAGER_H

@@ -12,16 +12,6 @@
 /// reason as an errno value (ENOENT when it was found nowhere).
 int run_in_place(const std::vector<std::string>& argv);
 
-/// Runs the program `argv[0]` (found as run_in_place finds it), waits for it
-/// and then removes the file `path`, also when hview is ended by a hang-up or
-/// termination meanwhile; keyboard interrupts stop the program, not hview.
-/// Returns the program's exit status (128 + the signal's number when a signal
-/// ended it), or -1 when it could not start, with the reason as an errno
-/// value in `*error` (ENOENT when it was found nowhere); the file is removed
-/// either way.
-int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
-                    int* error);
-
 /// Runs the program `argv[0]` (found as run_in_place finds it) and waits for
 /// it; keyboard interrupts meanwhile stop the program, not hview, and are
 /// hview's again afterwards. Returns the program's exit status (128 + the

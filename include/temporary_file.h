@@ -1,17 +1,27 @@
-// Files made to hand a text to a started program: in memory where the
-// system has such files, else private in the temporary directory. One source
-// file per platform implements them.
+// The private file that hands a text to a started program: a file of the
+// text's own name in a new directory that only this user can read. One
+// source file per platform implements it.
 #ifndef HVIEW_TEMPORARY_FILE_H
 #define HVIEW_TEMPORARY_FILE_H
 
 #include <string>
 
-/// A new file in memory, open for writing and left open for the programs hview
-/// starts, which can open it by `*path`. Returns -1 where the system has none.
-int open_memory_file(const char* name, std::string* path);
+/// A private file and the directory made for it.
+struct PrivateFile {
+  std::string dir;
+  std::string path;  // `dir`, a separator, the name asked for
+};
 
-/// A new file that only this user can read and write, in the temporary
-/// directory (TMPDIR, else the system's), open for writing; -1 on failure.
-int open_private_file(std::string* path);
+/// Makes a new directory that only this user can read, in the temporary
+/// directory (POSIX: TMPDIR, else the system's; Windows: the user's own),
+/// and in it the file `name`, open for writing: returns its descriptor, or
+/// -1 with nothing left behind. Until remove_private_file, a signal that
+/// ends the run (Windows: the console closed) removes both first. One such
+/// file at a time.
+int open_private_file(const char* name, PrivateFile* file);
+
+/// Removes the file and its directory, and ends what open_private_file
+/// arranged for an ending signal. Harmless for a file never made.
+void remove_private_file(const PrivateFile& file);
 
 #endif  // HVIEW_TEMPORARY_FILE_H

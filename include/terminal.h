@@ -43,6 +43,12 @@ void platform_exit();
 
 /// Discards type-ahead and reads one key without echo when standard input is a
 /// terminal; otherwise reads one byte. End of input counts as a key (-1).
+/// Stopped meanwhile (Ctrl-Z), the run gives the terminal back as it found
+/// it; continued, it takes single keys again and returns kKeyAfterStop.
 int wait_key();
+
+/// wait_key's answer after the run was stopped and continued: the caller
+/// shows its prompt again and reads the key once more.
+constexpr int kKeyAfterStop = -2;
 
 #endif  // HVIEW_TERMINAL_H

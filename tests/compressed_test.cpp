@@ -2,13 +2,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
-#include <sys/prctl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -427,31 +423,6 @@ TEST(Compressed, BombIsCopiedInBoundedMemory) {
   EXPECT_EQ(read_file(count), "1073741824\n");
 }
 
-// In the child: a system without memory files. memfd_create fails, and so
-// does shm_open, which the plain POSIX build uses: the C library opens the
-// object with O_CREAT | O_EXCL | O_NOFOLLOW, which the private file's
-// mkstemp does not.
-void no_memory_files() {
-  const unsigned shm_flags = O_CREAT | O_EXCL | O_NOFOLLOW;
-  // The flags are the low half of the argument.
-  const unsigned flags_at = offsetof(struct seccomp_data, args[2]) +
-                            (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
-  struct sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 4, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags_at),
-      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, shm_flags),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, shm_flags, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-    _exit(126);
-}
-
 struct CompressedPager : ::testing::Test {
   TempDir t;
   std::string text = sample_text(8000);
@@ -462,12 +433,22 @@ struct CompressedPager : ::testing::Test {
     t.write("s/BAD.DOC.gz", compress(t, kFormats[0], text).substr(0, 500));
     t.write("s/PLAIN.DOC", "plain\n");
     t.mkdir("tmp");
-    // Records the path it was given, that file's mode and its text.
+    // Records the path it was given, that file's mode and its text, and its
+    // directory's mode and names; then, where the run says, waits to be
+    // ended, its own and hview's process numbers recorded.
     std::string script = t.write("bin/copypager",
                                  "#!/bin/sh\n"
                                  "printf '%s\\n' \"$1\" > \"$RECORD.path\"\n"
                                  "stat -L -c %a \"$1\" > \"$RECORD.mode\"\n"
                                  "cat \"$1\" > \"$RECORD.text\"\n"
+                                 "dir=$(dirname \"$1\")\n"
+                                 "stat -c %a \"$dir\" > \"$RECORD.dirmode\"\n"
+                                 "ls -A \"$dir\" > \"$RECORD.names\"\n"
+                                 "if [ -n \"$HOLD\" ]; then\n"
+                                 "  echo $$ > \"$RECORD.pid\"; echo $PPID > \"$RECORD.ppid\"\n"
+                                 "  echo PAGER HOLDS\n"
+                                 "  while [ ! -e \"$RECORD.release\" ]; do sleep 0.05; done\n"
+                                 "fi\n"
                                  "exit 7\n");
     chmod(script.c_str(), 0755);
   }
@@ -483,59 +464,110 @@ struct CompressedPager : ::testing::Test {
   std::string recorded(const char* what) { return take_file(t / "record." + what); }
 };
 
-TEST_F(CompressedPager, MemoryFileInPlace) {
-  Result r = run(on_terminal({"doc"}));
-  EXPECT_EQ(r.status, 7);
-  EXPECT_EQ(r.out, "");
-  std::string path = recorded("path");
-  EXPECT_EQ(path.rfind("/dev/fd/", 0), 0u) << path;
-  EXPECT_EQ(recorded("text"), text);
-  EXPECT_TRUE(dir_entries(t / "tmp").empty());
+// The pager sees a file of the document's own name, without the
+// compression's extension, in a directory only the user can read; both are
+// gone once it has ended.
+TEST_F(CompressedPager, HandedUnderTheDocumentsName) {
+  t.write("man/gzip.1.gz", compress(t, kFormats[0], text));
+  t.write("news/README.gz", compress(t, kFormats[0], text));
+  const struct {
+    std::string path, suffix, name, handed;
+  } cases[] = {
+      {"s", ".DOC", "doc", "DOC.DOC"},
+      {"man", ".1.gz", "gzip", "gzip.1"},
+      {"news", "", "readme", "README"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.handed; }, [&](const auto& c) {
+    Invocation r = on_terminal({c.name});
+    r.env["HLPPATH"] = c.path;
+    r.env["HLPSUFF"] = c.suffix;
+    Result out = run(r);
+    EXPECT_EQ(out.status, 7);  // hview waited and passed the pager's status on
+    EXPECT_EQ(out.out, "");
+    std::string path = recorded("path");
+    EXPECT_EQ(path.rfind(t / "tmp/hview.", 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), c.handed + "\n");
+    EXPECT_EQ(recorded("names"), c.handed + "\n");
+    EXPECT_EQ(recorded("dirmode"), "700\n");
+    EXPECT_EQ(recorded("mode"), "600\n");
+    EXPECT_EQ(recorded("text"), text);
+    EXPECT_TRUE(dir_entries(t / "tmp").empty());
+  });
 
   // The verbose display shows the path handed over.
   Invocation v = on_terminal({"-v", "doc"});
   v.dialogue = keys_at_both_pauses("TYPE ANY KEY TO CONTINUE --- ");
-  r = run(v);
-  path = recorded("path");
+  Result r = run(v);
+  std::string path = recorded("path");
   EXPECT_NE(r.out.find("Command to execute : copypager " + path.substr(0, path.size() - 1) + " \n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(recorded("text"), text);
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
 
   // A plain document is handed over as it is.
   run(on_terminal({"plain"}));
   EXPECT_EQ(recorded("path"), "s/PLAIN.DOC\n");
-}
-
-TEST_F(CompressedPager, PrivateFileWithoutMemoryFiles) {
-  Invocation r = on_terminal({"doc"});
-  r.in_child = no_memory_files;
-  Result out = run(r);
-  EXPECT_EQ(out.status, 7);  // hview waited and passed the pager's status on
-  std::string path = recorded("path");
-  EXPECT_EQ(path.rfind(t / "tmp/", 0), 0u) << path;
-  EXPECT_EQ(recorded("mode"), "600\n");
-  EXPECT_EQ(recorded("text"), text);
-  EXPECT_TRUE(dir_entries(t / "tmp").empty());  // removed after the pager
 
   Invocation missing = on_terminal({"doc"}, "nosuchpager");
-  missing.in_child = no_memory_files;
-  out = run(missing);
-  EXPECT_EQ(out.out, "nosuchpager : pager not found\n");
-  EXPECT_EQ(out.status, 1);
+  r = run(missing);
+  EXPECT_EQ(r.out, "nosuchpager : pager not found\n");
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(dir_entries(t / "tmp").empty());
 }
 
-TEST_F(CompressedPager, CorruptTextIsNotPaged) {
-  for (bool memory_files : {true, false}) {
-    Invocation r = on_terminal({"bad"});
-    if (!memory_files) r.in_child = no_memory_files;
+// Ended by a signal while the pager runs, the run leaves neither the file nor
+// its directory: Ctrl-C and SIGTERM to the terminal's process group, SIGTERM
+// or SIGHUP to hview alone, SIGTERM to the pager alone.
+TEST_F(CompressedPager, NothingLeftWhenEndedBySignal) {
+  enum Target { group, hview, pager };
+  const struct {
+    const char* what;
+    Target target;
+    int signal;
+    std::string typed;
+    int status, ended_by;  // hview's exit status, or the signal that ended it
+  } cases[] = {
+      {"Ctrl-C", group, 0, "\003", 128 + SIGINT, 0},
+      {"SIGTERM to all", group, SIGTERM, "", -1, SIGTERM},
+      {"SIGTERM to hview", hview, SIGTERM, "", -1, SIGTERM},
+      {"SIGHUP to hview", hview, SIGHUP, "", -1, SIGHUP},
+      {"SIGTERM to the pager", pager, SIGTERM, "", 128 + SIGTERM, 0},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    Invocation r = on_terminal({"doc"});
+    r.env["HOLD"] = "1";
+    std::string release = t / "record.release";
+    Invocation::Step step{"PAGER HOLDS", c.typed};
+    step.signal = c.target == group ? c.signal : 0;
+    step.check = [&] {
+      EXPECT_EQ(dir_entries(t / "tmp").size(), 1u);
+      if (c.target == group) return;
+      int pid = std::atoi(read_file(t / (c.target == hview ? "record.ppid" : "record.pid")).c_str());
+      ASSERT_GT(pid, 1);
+      kill(pid, c.signal);
+      // The pager, left on its own once hview has ended, goes once the
+      // directory has gone.
+      for (int i = 0; i < 400 && !dir_entries(t / "tmp").empty(); i++) usleep(10000);
+      if (c.target == hview) t.write("record.release");
+    };
+    r.dialogue = {step};
     Result out = run(r);
-    EXPECT_EQ(out.out, "s/BAD.DOC.gz : file read error\n") << memory_files;
-    EXPECT_EQ(out.status, 1);
-    EXPECT_NE(access((t / "record.path").c_str(), F_OK), 0) << "the pager ran";
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.signal, c.ended_by);
     EXPECT_TRUE(dir_entries(t / "tmp").empty());
-  }
+    unlink(release.c_str());
+    for (const char* what : {"path", "mode", "text", "dirmode", "names", "pid", "ppid"})
+      recorded(what);
+  });
+}
+
+TEST_F(CompressedPager, CorruptTextIsNotPaged) {
+  Result out = run(on_terminal({"bad"}));
+  EXPECT_EQ(out.out, "s/BAD.DOC.gz : file read error\n");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(access((t / "record.path").c_str(), F_OK), 0) << "the pager ran";
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
 }
 
 // A small file can decode to far more than any help text: the pager is
@@ -547,20 +579,18 @@ TEST_F(CompressedPager, TextBeyondTheBoundIsNotPaged) {
   t.write("s/BEYOND.DOC.gz", bound + compress(t, kFormats[0], "x"));
   std::string script = t.write("bin/sizepager", "#!/bin/sh\nwc -c < \"$1\" > \"$RECORD.size\"\n");
   chmod(script.c_str(), 0755);
-  for (bool memory_files : {true, false}) {
-    Invocation r = on_terminal({"bound"}, "sizepager");
-    if (!memory_files) r.in_child = no_memory_files;
-    Result out = run(r);
-    EXPECT_EQ(out.status, 0) << memory_files << out.out;
-    EXPECT_EQ(recorded("size"), "268435456\n") << memory_files;
+  Invocation r = on_terminal({"bound"}, "sizepager");
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0) << out.out;
+  EXPECT_EQ(recorded("size"), "268435456\n");
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
 
-    r.args = {"beyond"};
-    out = run(r);
-    EXPECT_EQ(out.out, "s/BEYOND.DOC.gz : text too long to page (over 256 MiB)\n") << memory_files;
-    EXPECT_EQ(out.status, 1) << memory_files;
-    EXPECT_NE(access((t / "record.size").c_str(), F_OK), 0) << "the pager ran";
-    EXPECT_TRUE(dir_entries(t / "tmp").empty());
-  }
+  r.args = {"beyond"};
+  out = run(r);
+  EXPECT_EQ(out.out, "s/BEYOND.DOC.gz : text too long to page (over 256 MiB)\n");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(access((t / "record.size").c_str(), F_OK), 0) << "the pager ran";
+  EXPECT_TRUE(dir_entries(t / "tmp").empty());
   // To a pipe the whole text goes, as before.
   Invocation copy = invocation_in(t, "s", {"beyond"});
   std::string count = t / "count";

@@ -41,7 +41,7 @@ expected="Help file viewer Version 3.03    by KEOR
  usage: hview [[-]<section#>] [+<line#>] [-l] [name]
 HLPPATH=\"$root/share/doc/hview/help/*\" (env)
 HLPSUFF=\".DOC\" (default)
-HLPPAGER=\"less +%l %f\" (include)
+HLPPAGER=\"less +%l %p %f\" (include)
 
 [SECTION 1: intro (0)]
 

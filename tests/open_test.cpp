@@ -23,9 +23,13 @@ struct Open : ::testing::Test {
   void SetUp() override {
     record = t / "record";
     // "[ARG]" a line for each argument, then the bytes of the file (the
-    // last argument), then a mark; the status is PAGER_STATUS.
+    // last argument), then a mark; the status is PAGER_STATUS. The first
+    // pager runs the command CHANGE, if there is one.
     chmod(t.write("bin/recpager",
                   "#!/bin/sh\n"
+                  "if [ -n \"$CHANGE\" ] && [ ! -e \"$RECORD.changed\" ]; then\n"
+                  "  sh -c \"$CHANGE\"; : > \"$RECORD.changed\"\n"
+                  "fi\n"
                   "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$RECORD\"\n"
                   "for a in \"$@\"; do f=$a; done\n"
                   "{ printf '\\n'; cat \"$f\"; printf '|\\n'; } >> \"$RECORD\"\n"
@@ -133,6 +137,38 @@ TEST_F(Open, TheLineOfACompressedDocumentsText) {
   EXPECT_EQ(r.status, 7);
 }
 
+// On a terminal as off it, a document that cannot be opened ends the run
+// before any pager starts, whatever the pager or the start.
+TEST_F(Open, ADocumentThatCannotBeOpenedIsReportedOnATerminal) {
+  t.write("dir/LOCKED.TXT", "target\n");
+  t.write("dir/LOCKED.TXT.gz", "not read\n");
+  chmod((t / "dir/LOCKED.TXT").c_str(), 0);
+  chmod((t / "dir/LOCKED.TXT.gz").c_str(), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string pager, out;
+  } cases[] = {
+      {{"dir/MISSING.TXT"}, "more", "dir/MISSING.TXT : file open error\n"},
+      {{"dir/MISSING.TXT"}, "recpager +%l %f", "dir/MISSING.TXT : file open error\n"},
+      {{"dir/LOCKED.TXT"}, "recpager +%l %f", "dir/LOCKED.TXT : file open error\n"},
+      {{"dir/LOCKED.TXT.gz"}, "recpager +%l %f", "dir/LOCKED.TXT.gz : file open error\n"},
+      {{"+/target", "dir/LOCKED.TXT"}, "recpager +%l %f", "dir/LOCKED.TXT : file open error\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
+                [&](const auto& c) {
+                  Invocation r = on_terminal(c.args);
+                  r.env["HLPPAGER"] = c.pager;
+                  r.in_child = become_nobody;
+                  Result out = run(r);
+                  EXPECT_EQ(out.out, c.out);
+                  EXPECT_EQ(out.status, 1);
+                  EXPECT_NE(access(record.c_str(), F_OK), 0) << "pager ran";
+                  // The same as the copy says it.
+                  r.pty = false;
+                  EXPECT_EQ(run(r).out, c.out);
+                });
+}
+
 TEST_F(Open, HelpListsThemWithinEightyColumns) {
   Result r = run(piped({"--help"}));
   for (const char* item : {"\n  +/TEXT ", "\n  -o PHRASE ", "\n  -a NAME "})
@@ -199,6 +235,49 @@ TEST_F(OpenEach, TheLastPagersStatus) {
   EXPECT_EQ(out.status, 3);
 }
 
+// A document of the walk that cannot be opened when its turn comes (the
+// first pager changes it) is reported on standard error and the walk goes
+// on; the run's status is then 1, unless a later pager's stands.
+TEST_F(OpenEach, ADocumentThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+  const std::string p3 = "Next: a3/NAMELONG.DOC; 2 documents" + std::string(kPrompt);
+  const std::string p4 = "Next: a4/NAME.DOC; 1 document" + std::string(kPrompt);
+  t.write("a1/NAME.DOC", "first section\n");
+  t.write("a3/NAMELONG.DOC", "third\n");
+  t.write("a4/NAME.DOC", "fourth\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string path, change;
+    std::vector<Invocation::Step> dialogue;
+    std::string paged, shown;
+    int status;
+  } cases[] = {
+      {"-o: removed, the next paged", {"-o", "needle"}, "s1 s2", "rm s1/C.DOC",
+       {{kPromptC, "y", true}, {kPromptD, "y", true}}, kA + kD,
+       kPromptC + "\ns1/C.DOC : file open error\n" + kPromptD + "\n", 7},
+      {"-o: a FIFO in its place, the next skipped", {"-o", "needle"}, "s1 s2",
+       "rm s1/C.DOC && mkfifo s1/C.DOC", {{kPromptC, "y", true}, {kPromptD, "n", true}}, kA,
+       kPromptC + "\ns1/C.DOC : file open error\n" + kPromptD + "\n", 1},
+      {"-a: the last removed", {"-a", "name"}, "a1 a3 a4", "rm a4/NAME.DOC",
+       {{p3, "y", true}, {p4, "y", true}},
+       paged("1", "a1/NAME.DOC", "first section\n") + paged("1", "a3/NAMELONG.DOC", "third\n"),
+       p3 + "\n" + p4 + "\na4/NAME.DOC : file open error\n", 1},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    t.write("s1/C.DOC", "x\ny\nz NEEDLE");
+    t.write("a4/NAME.DOC", "fourth\n");
+    Invocation r = on_terminal(c.args, c.path);
+    r.env["CHANGE"] = c.change;
+    r.dialogue = c.dialogue;
+    Result out = run(r);
+    EXPECT_EQ(recorded(), c.paged);
+    EXPECT_EQ(out.out, c.shown);
+    EXPECT_EQ(out.status, c.status);
+    unlink((t / "s1/C.DOC").c_str());
+    unlink((record + ".changed").c_str());
+  });
+}
+
 TEST_F(OpenEach, NarrowedAsTheSearchIsAndOneDocumentWithoutAPrompt) {
   const struct {
     std::vector<std::string> args;
@@ -256,6 +335,45 @@ TEST_F(OpenEach, ASignalAtThePromptRestoresTheTerminalAndEndsTheRun) {
     EXPECT_EQ(recorded(), kA) << c.what;
     expect_ended_and_restored(out, c);
   }
+}
+
+// Ctrl-Z at the prompt or the verbose pause, under a shell with job
+// control: stopped, the run leaves the terminal as the shell had it;
+// continued (fg), the prompt shows again and takes one key, without Enter,
+// as before the stop.
+TEST_F(OpenEach, StoppedAtThePromptAndContinued) {
+  const std::string pause = "TYPE ANY KEY TO CONTINUE --- ";
+  const struct {
+    const char* what;
+    std::string args, prompt;
+    std::vector<Invocation::Step> after;  // the steps once continued
+    std::string paged, shown_after;
+  } cases[] = {
+      {"-o", "-o needle", kPromptC, {{kPromptC, "y", true}, {kPromptD, "n", true}}, kA + kC,
+       kPromptC + "\n" + kPromptD + "\n"},
+      {"-v", "-v a", pause, {{pause, "k", true}, {pause, "k", true}},
+       paged("1", "s1/A.DOC", "alpha\nthe needle here\n"), pause + "\nCommand to execute : "},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    Invocation r = on_terminal({}, "s1 s2");
+    r.program = "/bin/sh";
+    r.argv0 = "sh";
+    r.args = {"-mc", "\"$HVIEW\" " + c.args +
+                         "; echo stopped; stty -a; fg >/dev/null; echo status=$?"};
+    r.env["HVIEW"] = hview_binary();
+    r.dialogue = {{c.prompt, "\032", true}, {"stopped", ""}};
+    r.dialogue.insert(r.dialogue.end(), c.after.begin(), c.after.end());
+    Result out = run(r);
+    EXPECT_EQ(recorded(), c.paged);
+    size_t stopped = out.out.find("stopped");
+    ASSERT_NE(stopped, std::string::npos) << out.out;
+    std::string modes = out.out.substr(stopped, out.out.find(c.prompt, stopped) - stopped);
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+    EXPECT_NE(out.out.find(c.shown_after, stopped), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("status=7"), std::string::npos) << out.out;
+  });
 }
 
 // -a: the name in three sections (one of them by a prefix, one beside a

@@ -33,7 +33,7 @@ expected="Help file viewer Version 3.03    by KEOR
  usage: hview [[-]<section#>] [+<line#>] [-l] [name]
 HLPPATH=\"$root/usr/share/doc/hview/help/*\" (env)
 HLPSUFF=\".DOC\" (default)
-HLPPAGER=\"less +%l %f\" (include)
+HLPPAGER=\"less +%l %p %f\" (include)
 
 [SECTION 1: intro (0)]
 
@@ -63,7 +63,7 @@ Hlppager  hlppath   hlpsuff   Setup'
   out=$(env -i "$chroot" "$root" /usr/bin/hview -v hlppath | head -3)
   expected='HLPPATH="/usr/share/doc/hview/help/*" (include)
 HLPSUFF=".DOC" (default)
-HLPPAGER="less +%l %f" (include)'
+HLPPAGER="less +%l %p %f" (include)'
   [ "$out" = "$expected" ] || fail "the packaged settings: $out"
   env -i "$chroot" "$root" /usr/bin/hview hlppath > "$work/shown"
   cmp -s "$work/shown" "$source_dir/docs/help/settings/HLPPATH.DOC" ||

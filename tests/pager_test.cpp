@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -52,7 +54,7 @@ TEST_F(Pager, WordsOfTheTemplate) {
       {"fakepager a%%fb", {"doc"}, "[a%s/DOC.DOCb]\n"},
       {"fakepager 50%", {"doc"}, "[50%]\n[s/DOC.DOC]\n"},
       {"fakepager +%l", {"+99999", "doc"}, "[+32767]\n[s/DOC.DOC]\n"},
-      {t / "bin/fakepager", {"./nofile/x"}, "[./nofile/x]\n"},  // a path, unchanged
+      {t / "bin/fakepager", {"./s/DOC.DOC"}, "[./s/DOC.DOC]\n"},  // a path, unchanged
   };
   for_each_case(cases, [](const auto& c) { return c.pager + " " + shown_args(c.args); },
                 [&](const auto& c) {
@@ -98,7 +100,7 @@ TEST_F(Pager, PagerThatCannotStart) {
       {"nosuchpager %f", "nosuchpager %f : pager not found\n"},
       {"cwdpager", "cwdpager : pager not found\n"},  // the current directory is not searched
       {" \t ", " ?  : pager not found\n"},  // no word: nothing is started; the tab shows as "?"
-      {"", " : pager not found\n"},
+      {"", "hview : pager not found\n"},  // no template to name: the program is named
       {"s/DOC.DOC/x", "s/DOC.DOC/x : pager not found\n"},  // ENOTDIR
       {"noexec", "noexec : pager could not be started: Permission denied\n"},
       {big_word, big_word + " : pager could not be started: Argument list too long\n"},
@@ -135,6 +137,62 @@ TEST_F(Pager, PathThatLooksLikeAnOptionIsNotOne) {
   r.env["HLPPATH"] = "[-+]*";
   r.dialogue = keys_at_both_pauses("TYPE ANY KEY TO CONTINUE --- ");
   EXPECT_NE(run(r).out.find("Command to execute : fakepager ./-R/X.DOC \n"), std::string::npos);
+}
+
+// The real less on a terminal: the hit's line at the top with the hit in
+// standout, and "n" at the next hit, whatever the phrase holds: each case's
+// decoy line between the two would be found by a phrase taken as a pattern
+// or cut short as an option string.
+TEST_F(Pager, LessShowsTheHitHighlightedAndFindsTheNext) {
+  if (find_on_path("less").empty()) GTEST_SKIP() << "less not on PATH";
+  SKIP_ON_WINDOWS("less is a POSIX program");
+  const struct {
+    std::string phrase, hit, next, decoy;
+  } cases[] = {
+      {"Target", "tarGET", "TARGET", "targe"},
+      {"a.b", "a.b", "A.B", "axb"},
+      {"a*b", "a*b", "A*B", "aab b"},
+      {"[ab]", "[ab]", "[AB]", "a b"},
+      {"a$", "a$", "A$", "a"},
+      {"c\\d", "c\\d", "C\\D", "cd c d"},
+      {"^e", "^e", "^E", "e"},
+      {"-f", "-f", "-F", "f"},
+      {"!g", "!g", "!G", "g"},
+      {"*h", "*h", "*H", "h"},
+      {"@i", "@i", "@I", "i"},
+      {"two words", "two words", "TWO Words", "two"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.phrase; }, [&](const auto& c) {
+    // Lines 30 and 70 hold the phrase, line 50 the decoy.
+    std::string text;
+    for (int i = 1; i <= 100; i++) {
+      char number[8];
+      snprintf(number, sizeof number, "L%03d ", i);
+      text += number + std::string(i == 30 ? c.hit : i == 70 ? c.next : i == 50 ? c.decoy : "-") +
+              " end\n";
+    }
+    t.write("s/HITS.DOC", text);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"+/" + c.phrase, "hits"}, {"-o", c.phrase}}) {
+      SCOPED_TRACE(shown_args(args));
+      Invocation r = on_terminal("less +%l %p %f", args);
+      r.env["TERM"] = "xterm";
+      r.env["LESSHISTFILE"] = "-";
+      r.columns = 80;
+      r.dialogue = {{"HITS.DOC\x1b[27m", "n"}, {"L070", "q"}};
+      Result out = run(r);
+      EXPECT_EQ(out.status, 0);
+      size_t next = out.out.find("L070");
+      ASSERT_NE(next, std::string::npos) << out.out;
+      std::string first = out.out.substr(0, next), after = out.out.substr(next);
+      EXPECT_NE(first.find("L030 \x1b[7m" + c.hit + "\x1b[27m end"), std::string::npos) << first;
+      EXPECT_EQ(first.find("L029"), std::string::npos) << "the hit is not at the top";
+      EXPECT_NE(after.find("L070 \x1b[7m" + c.next + "\x1b[27m end"), std::string::npos)
+          << after;
+      EXPECT_EQ(out.out.find("L050 \x1b[7m"), std::string::npos) << "the decoy matched";
+      EXPECT_EQ(out.out.find("Pattern"), std::string::npos) << out.out;
+    }
+  });
 }
 
 TEST_F(Pager, OutputToAFileIsCopiedNotPaged) {

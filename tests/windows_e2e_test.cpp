@@ -226,7 +226,8 @@ TEST(WindowsCompressed, GzipThroughZlib) {
     EXPECT_EQ(out.status, 0);
   }
 
-  // The pager reads the text from a private file, removed after it.
+  // The pager reads the text from a private file of the document's name, in
+  // a directory of its own, both removed after it.
   t.write("bin/pager.bat",
           "@copy /b %1 \"%TEST_PAGER_OUT%\" >NUL\r\n"
           "@echo %~1> \"%TEST_PAGER_OUT%.name\"\r\n"
@@ -249,7 +250,10 @@ TEST(WindowsCompressed, GzipThroughZlib) {
     if (c == '\\') c = '/';
   struct stat st;
   EXPECT_NE(stat(unix_name.c_str(), &st), 0) << unix_name << " is left";
-  EXPECT_NE(unix_name.find("hview."), std::string::npos) << unix_name;
+  std::string dir = unix_name.substr(0, unix_name.rfind('/'));
+  EXPECT_EQ(unix_name.substr(dir.size()), "/ZIPPED.DOC");
+  EXPECT_NE(dir.substr(dir.rfind('/')).find("/hview."), std::string::npos) << dir;
+  EXPECT_NE(stat(dir.c_str(), &st), 0) << dir << " is left";
 }
 
 TEST(WindowsVerbose, ReportsInTextLines) {
@@ -384,7 +388,9 @@ TEST(WindowsPager, BlanksAndCmdCharactersStayInOneWord) {
   TempDir t;
   t.write("sec/LS.DOC", "ls\n");
   t.write("a dir/A&B.DOC", "x\n");
-  t.write("a dir/C^D (1)|E.DOC", "x\n");
+  // A name Windows can hold: a document that cannot be opened (one with a
+  // "|") never reaches the pager.
+  t.write("a dir/C^D (1);E=F.DOC", "x\n");
   t.write("bin/pager.bat", kBatchPager);
   t.write("B.DOC.bat", "@echo second command> second.out\r\n");
   std::string bat = windows_path(t / "bin/pager.bat");
@@ -394,8 +400,8 @@ TEST(WindowsPager, BlanksAndCmdCharactersStayInOneWord) {
     std::string exe;
   } cases[] = {
       {"a dir\\A&B.DOC", "bat [\"a dir\\A&B.DOC\"] [] []\r\n", "exe [a dir\\A&B.DOC]\n"},
-      {"a dir\\C^D (1)|E.DOC", "bat [\"a dir\\C^D (1)|E.DOC\"] [] []\r\n",
-       "exe [a dir\\C^D (1)|E.DOC]\n"},
+      {"a dir\\C^D (1);E=F.DOC", "bat [\"a dir\\C^D (1);E=F.DOC\"] [] []\r\n",
+       "exe [a dir\\C^D (1);E=F.DOC]\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run_pager(t, bat, {c.name}).got, c.bat);

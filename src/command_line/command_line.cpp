@@ -213,7 +213,7 @@ void help() {
       "  --version                the version line",
       "  HLPPATH                  the section directories, by ';' or ' ' (\"!.\")",
       "  HLPSUFF                  the document suffix (\".DOC\")",
-      "  HLPPAGER                 the pager template: %f the path, %l the line",
+      "  HLPPAGER                 the pager template: %f path, %l line, %p hit (less)",
   };
   for (const char* line : lines) {
     xputs(line);

@@ -31,6 +31,12 @@ Answer ask(const std::string& prompt) {
   for (;;) {
     int key = wait_key();
     Answer answer;
+    if (key == kKeyAfterStop) {
+      // Continued after a stop: the shell has written over the prompt.
+      xputs(prompt.c_str());
+      flush_output();
+      continue;
+    }
     if (key == '\n' || key == '\r' || key == 'y' || key == 'Y')
       answer = Answer::view;
     else if (key == 'n' || key == 'N')
@@ -65,8 +71,18 @@ void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, co
       if (answer == Answer::quit) finish();
       if (answer == Answer::skip) continue;
     }
-    if (i + 1 == stops.size()) run_pager(pager, stop.path.c_str(), line, verbose);
-    status = show_in_pager(pager, stop.path.c_str(), line, verbose);
+    // A document that cannot be shown now (gone, no file, too long) is
+    // reported and passed by; the run then fails unless a later pager's
+    // status stands.
+    PagerFile file;
+    std::string who;
+    if (const char* error = ready_pager_file(stop.path.c_str(), &file, &who)) {
+      put_error(output_text(who.c_str(), stderr_is_terminal()) + " : " + error + "\n");
+      status = 1;
+      continue;
+    }
+    if (i + 1 == stops.size()) run_pager(pager, file, line, start.phrase, verbose);
+    status = show_in_pager(pager, file, line, start.phrase, verbose);
   }
   finish_with(status);
 }

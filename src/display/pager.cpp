@@ -1,6 +1,7 @@
 // Showing a document through the pager named by the template.
 #include "pager.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <cerrno>
@@ -14,8 +15,8 @@
 #include "programs.h"
 #include "util.h"
 
-std::vector<std::string> pager_words(const char* pager_template,
-                                     const char* path, const char* line) {
+std::vector<std::string> pager_words(const char* pager_template, const char* path,
+                                     const char* line, const char* search) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false;
@@ -38,6 +39,9 @@ std::vector<std::string> pager_words(const char* pager_template,
     } else if ((c == '%' || c == '^') && (p[1] == 'l' || p[1] == 'L')) {
       word += line;
       p++;
+    } else if ((c == '%' || c == '^') && (p[1] == 'p' || p[1] == 'P')) {
+      word += search;
+      p++;
     } else {
       word += c;
     }
@@ -47,17 +51,70 @@ std::vector<std::string> pager_words(const char* pager_template,
   return words;
 }
 
+// The phrase as less's pattern matches it: a letter in either case, the
+// characters its patterns or its searches take as special in brackets or
+// escaped, so that no byte of it is taken for anything but itself.
+static std::string less_pattern(const char* phrase) {
+  std::string pattern;
+  for (const char* p = phrase; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 'a' && c <= 'z') {
+      pattern += '[';
+      pattern += static_cast<char>(c - 'a' + 'A');
+      pattern += static_cast<char>(c);
+      pattern += ']';
+    } else if (c >= 'A' && c <= 'Z') {
+      pattern += '[';
+      pattern += static_cast<char>(c);
+      pattern += static_cast<char>(c - 'A' + 'a');
+      pattern += ']';
+    } else if (c == '^' || c == '\\') {
+      // Neither stands alone in brackets.
+      pattern += '\\';
+      pattern += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      // Typed into less's command line a control would edit it; the class
+      // is the nearest that holds none.
+      pattern += "[[:cntrl:]]";
+    } else if (c < 0x80 && !isalnum(c) && c != ' ' && c != ']') {
+      // Brackets also keep a leading "!", "*" or "@" from being read as a
+      // search modifier.
+      pattern += '[';
+      pattern += static_cast<char>(c);
+      pattern += ']';
+    } else {
+      pattern += static_cast<char>(c);
+    }
+  }
+  return pattern;
+}
+
+std::string less_search(const char* phrase) {
+  // --use-backslash lets a "$" stand in an option string (it would end it)
+  // and makes a backslash there take the next byte as it stands.
+  std::string search = "--use-backslash";
+  if (!phrase) return search;
+  // ^K: highlight where the pager stands, without moving from the start line.
+  search += " +/\x0b";
+  for (char c : less_pattern(phrase)) {
+    if (c == '\\' || c == '$') search += '\\';
+    search += c;
+  }
+  return search;
+}
+
 // The pager's words for the file handed to it, shown first under -v, with
 // the verbose pause after them.
 static std::vector<std::string> pager_command(const char* pager_template,
                                               const std::string& handed, long line,
-                                              bool verbose) {
+                                              const char* phrase, bool verbose) {
   // A relative path that begins with "-" or "+" would be read by the pager
   // as an option (view runs a "+" argument as a command).
   std::string given =
       handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
-  std::vector<std::string> words =
-      pager_words(pager_template, given.c_str(), std::to_string(line).c_str());
+  std::vector<std::string> words = pager_words(pager_template, given.c_str(),
+                                              std::to_string(line).c_str(),
+                                              less_search(phrase).c_str());
   // The pager runs on the terminal: the command is shown as a terminal
   // shows text.
   if (verbose && !words.empty()) {
@@ -74,37 +131,32 @@ static std::vector<std::string> pager_command(const char* pager_template,
 }
 
 [[noreturn]] static void pager_failed(const char* pager_template, int error) {
-  if (error == ENOENT || error == ENOTDIR) fatal(pager_template, "pager not found");
+  // An empty template names nothing: the message names the program, as one
+  // without a subject does.
+  const char* who = *pager_template ? pager_template : nullptr;
+  if (error == ENOENT || error == ENOTDIR) fatal(who, "pager not found");
   std::string message = std::string("pager could not be started: ") + strerror(error);
-  fatal(pager_template, message.c_str());
+  fatal(who, message.c_str());
 }
 
-void run_pager(const char* pager_template, const char* path, long line, bool verbose) {
-  std::string temp;
-  std::string handed = pager_path(path, &temp);
-  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+void run_pager(const char* pager_template, const PagerFile& file, long line, const char* phrase,
+               bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, phrase, verbose);
   int error = ENOENT;
-  if (!words.empty() && temp.empty()) error = run_in_place(words);
+  if (file.temp.path.empty()) pager_failed(pager_template, run_in_place(words));
   // A private file is removed after the pager, so hview waits for it.
-  if (!temp.empty()) {
-    int status = run_then_remove(words, temp, &error);
-    if (status >= 0) std::_Exit(status);
-  }
-  pager_failed(pager_template, error);
+  int status = run_and_wait(words, &error);
+  release_pager_file(file);
+  if (status < 0) pager_failed(pager_template, error);
+  std::_Exit(status);
 }
 
-int show_in_pager(const char* pager_template, const char* path, long line, bool verbose) {
-  std::string temp;
-  int memory_fd;
-  std::string handed = pager_path(path, &temp, &memory_fd);
-  std::vector<std::string> words = pager_command(pager_template, handed, line, verbose);
+int show_in_pager(const char* pager_template, const PagerFile& file, long line,
+                  const char* phrase, bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, phrase, verbose);
   int error = ENOENT;
-  int status = -1;
-  if (!words.empty())
-    status = temp.empty() ? run_and_wait(words, &error) : run_then_remove(words, temp, &error);
-  else if (!temp.empty())
-    remove_file(temp.c_str());
-  if (memory_fd >= 0) close_fd(memory_fd);
+  int status = run_and_wait(words, &error);
+  release_pager_file(file);
   if (status < 0) pager_failed(pager_template, error);
   return status;
 }

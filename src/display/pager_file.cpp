@@ -1,68 +1,72 @@
-// The file the pager is handed: the document's own, or one holding the
-// decompressed text of a compressed document.
+// The file the pager is handed: the document's own, or a private file of the
+// document's name holding the decompressed text of a compressed document.
 #include "pager_file.h"
 
-#include <cerrno>
 #include <string>
 
+#include "decompress.h"
 #include "document.h"
 #include "files.h"
-#include "output.h"
-#include "temporary_file.h"
 #include "util.h"
 
 static_assert(kMostPagedText == 256ull << 20, "the message names the bound");
 
-std::string pager_path(const char* path, std::string* temp) {
-  int memory_fd;
-  return pager_path(path, temp, &memory_fd);
+std::string decoded_name(const char* path) {
+  std::string name = base_name(path);
+  size_t extension = compression_extension_length(name.c_str());
+  return extension < name.size() ? name.substr(0, name.size() - extension) : name;
 }
 
-std::string pager_path(const char* path, std::string* temp, int* memory_fd) {
-  temp->clear();
-  *memory_fd = -1;
-  Document doc;
-  // A document that cannot be opened goes to the pager as named, as before;
-  // not one that is no file, which the pager would wait on.
-  if (!open_document(&doc, path)) {
-    if (errno == ENXIO) fatal(path, "file open error");
-    return path;
-  }
-  if (document_is_plain(&doc)) {
-    close_document(&doc);
-    return path;
-  }
-  std::string handed;
-  int fd = open_memory_file(base_name(path), &handed);
-  if (fd < 0) {
-    fd = open_private_file(&handed);
-    if (fd < 0) fatal(path, "temporary file error");
-    *temp = handed;
-  }
+// Fills the private file with the document's text, up to the bound; the
+// message of what went wrong, or null.
+static const char* write_text(Document* doc, int fd, const char* path, const PagerFile& file,
+                              std::string* who) {
   static char buffer[1 << 16];
   long n;
   unsigned long long written = 0;
-  while ((n = read_document(&doc, buffer, sizeof buffer)) > 0) {
+  *who = path;
+  while ((n = read_document(doc, buffer, sizeof buffer)) > 0) {
     written += static_cast<unsigned long long>(n);
-    if (written > kMostPagedText) {
-      if (!temp->empty()) remove_file(temp->c_str());
-      fatal(path, "text too long to page (over 256 MiB)");
-    }
+    if (written > kMostPagedText) return "text too long to page (over 256 MiB)";
     if (write_all(fd, buffer, static_cast<size_t>(n)) != 0) {
-      if (!temp->empty()) remove_file(temp->c_str());
-      fatal(handed.c_str(), "file write error");
+      *who = file.temp.path;
+      return "file write error";
     }
+  }
+  return n < 0 ? "file read error" : nullptr;
+}
+
+const char* ready_pager_file(const char* path, PagerFile* file, std::string* who) {
+  *file = PagerFile();
+  file->path = path;
+  Document doc;
+  // Opened here, before any pager starts, so that a document that cannot be
+  // opened is reported as the copy reports it, not left to the pager.
+  if (!open_document(&doc, path)) {
+    *who = path;
+    return "file open error";
+  }
+  if (document_is_plain(&doc)) {
+    close_document(&doc);
+    return nullptr;
+  }
+  int fd = open_private_file(decoded_name(path).c_str(), &file->temp);
+  const char* error = nullptr;
+  if (fd < 0) {
+    *who = path;
+    error = "temporary file error";
+  } else {
+    error = write_text(&doc, fd, path, *file, who);
+    close_fd(fd);
   }
   close_document(&doc);
-  if (n < 0) {
-    if (!temp->empty()) remove_file(temp->c_str());
-    fatal(path, "file read error");
+  if (error) {
+    remove_private_file(file->temp);
+    *file = PagerFile();
+    return error;
   }
-  // The memory file stays open for the pager; the private file is opened
-  // again by its name.
-  if (!temp->empty())
-    close_fd(fd);
-  else
-    *memory_fd = fd;
-  return handed;
+  file->path = file->temp.path;
+  return nullptr;
 }
+
+void release_pager_file(const PagerFile& file) { remove_private_file(file.temp); }

@@ -212,9 +212,14 @@ void hview_main(int argc, char** argv) {
   // Off a terminal the document is copied whole: the start line is the
   // pager's business, so a "+/TEXT" reads nothing there.
   if (style.terminal) {
+    // Opened first, so that a document that cannot be is reported as the
+    // copy reports it, whatever the start.
+    PagerFile file;
+    std::string who;
+    if (const char* error = ready_pager_file(path.c_str(), &file, &who)) fatal(who.c_str(), error);
     bool found;
     long line = start_line(path.c_str(), start, &found);
-    run_pager(settings.pager.value, path.c_str(), line, options.verbose);
+    run_pager(settings.pager.value, file, line, start.phrase, options.verbose);
   }
   copy_file(path.c_str());
   finish();

@@ -213,9 +213,11 @@ bool colour_wanted(bool terminal) {
 
 void verbose_pause(bool terminal) {
   if (terminal) {
-    xputs("\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ");
-    flush_output();
-    wait_key();
+    // Stopped and continued, the pause shows its line again.
+    do {
+      xputs("\n--- VERBOSE TRAP : TYPE ANY KEY TO CONTINUE --- ");
+      flush_output();
+    } while (wait_key() == kKeyAfterStop);
     xputs("\n");
   }
   flush_output();

@@ -21,8 +21,14 @@
 extern const int kEnding[4];
 
 /// Ends the run by `sig` with the default action; for the ending signals'
-/// handlers, once they have put things right.
+/// handlers, once they have put things right. A private file held for a
+/// started program (remove_when_ending) goes first, whichever handler ends.
 void end_by(int sig);
+
+/// The file and then the directory that end_by removes (null: none), so that
+/// a run ended by a signal leaves neither behind. The texts must outlive
+/// the call that takes them back.
+void remove_when_ending(const char* file, const char* dir);
 
 /// The handler in place for the ending signals while this lives; a signal
 /// ignored from the start (nohup) stays ignored.

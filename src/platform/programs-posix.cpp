@@ -36,17 +36,10 @@ int run_in_place(const std::vector<std::string>& argv) {
 
 extern char** environ;
 
-static const char* removed_on_signal;
-
-extern "C" void remove_and_die(int sig) {
-  unlink(removed_on_signal);
-  end_by(sig);
-}
-
 // Starts the program and waits for it. As system() does: while it runs, an
 // interrupt typed on the terminal is the program's to answer; what hview did
 // with the interrupt signals before is put back once it has ended.
-static int spawn_and_wait(const std::vector<std::string>& argv, int* error) {
+int run_and_wait(const std::vector<std::string>& argv, int* error) {
   *error = ENOENT;
   if (argv.empty()) return -1;
   int status = -1;
@@ -75,25 +68,6 @@ static int spawn_and_wait(const std::vector<std::string>& argv, int* error) {
   sigaction(SIGINT, &saved_int, nullptr);
   sigaction(SIGQUIT, &saved_quit, nullptr);
   return status;
-}
-
-int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
-                    int* error) {
-  removed_on_signal = path.c_str();
-  struct sigaction remove = {}, saved_hup, saved_term;
-  remove.sa_handler = remove_and_die;
-  sigemptyset(&remove.sa_mask);
-  sigaction(SIGHUP, &remove, &saved_hup);
-  sigaction(SIGTERM, &remove, &saved_term);
-  int status = spawn_and_wait(argv, error);
-  unlink(path.c_str());
-  sigaction(SIGHUP, &saved_hup, nullptr);
-  sigaction(SIGTERM, &saved_term, nullptr);
-  return status;
-}
-
-int run_and_wait(const std::vector<std::string>& argv, int* error) {
-  return spawn_and_wait(argv, error);
 }
 
 void* library_symbol(const char* library, const char* symbol) {

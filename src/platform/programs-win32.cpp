@@ -129,30 +129,6 @@ int run_in_place(const std::vector<std::string>& argv) {
   _exit(wait_program(process));
 }
 
-static std::string removed_at_close;
-
-// The console closed, or the session ends, while the pager runs: the file
-// goes before hview does.
-static BOOL WINAPI remove_at_close(DWORD) {
-  DeleteFileA(removed_at_close.c_str());
-  return FALSE;
-}
-
-int run_then_remove(const std::vector<std::string>& argv, const std::string& path,
-                    int* error) {
-  removed_at_close = path;
-  SetConsoleCtrlHandler(remove_at_close, TRUE);
-  HANDLE process;
-  int status = -1;
-  *error = start_program(argv, &process);
-  if (*error == 0) status = wait_program(process);
-  DeleteFileA(path.c_str());
-  // A run that goes on after the pager (-o, -a) answers Ctrl-C itself again.
-  SetConsoleCtrlHandler(ignore_break, FALSE);
-  SetConsoleCtrlHandler(remove_at_close, FALSE);
-  return status;
-}
-
 int run_and_wait(const std::vector<std::string>& argv, int* error) {
   HANDLE process;
   *error = start_program(argv, &process);

@@ -1,38 +1,61 @@
-// Files that hand a text to a started program, on Windows: no memory file,
-// a private file in the system's temporary directory.
+// The private file that hands a text to a started program, on Windows: a
+// new directory in the user's own temporary directory, the file in it.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string>
 
 #include "temporary_file.h"
 
-// No file in memory here that a started program could open by name.
-int open_memory_file(const char*, std::string*) { return -1; }
+static std::string held_dir, held_path;
 
-int open_private_file(std::string* path) {
+// The console closed, or the session ends, while the file is held: it and
+// its directory go before hview does.
+static BOOL WINAPI remove_at_close(DWORD) {
+  DeleteFileA(held_path.c_str());
+  RemoveDirectoryA(held_dir.c_str());
+  return FALSE;
+}
+
+int open_private_file(const char* name, PrivateFile* file) {
   // The system's temporary directory as Windows programs find it (TMP, TEMP,
   // the user's profile); TMPDIR is no variable of Windows.
   char buffer[MAX_PATH];
   DWORD n = GetTempPathA(sizeof buffer, buffer);
   if (n == 0 || n >= sizeof buffer) return -1;
-  std::string dir = buffer;
-  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  // The user's own temporary directory keeps other users out; an exclusive
-  // create never takes over a file that is there already.
+  std::string temp = buffer;
+  if (temp.back() != '\\' && temp.back() != '/') temp += '\\';
+  // The user's own temporary directory keeps other users out; a directory
+  // made anew is never one that was there already.
   for (unsigned serial = 0; serial < 1000; serial++) {
-    std::string name = dir + "hview." + std::to_string(GetCurrentProcessId()) + "." +
-                       std::to_string(serial) + ".tmp";
-    int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      *path = name;
-      return fd;
+    std::string dir = temp + "hview." + std::to_string(GetCurrentProcessId()) + "." +
+                      std::to_string(serial);
+    if (!CreateDirectoryA(dir.c_str(), nullptr)) {
+      if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return -1;
     }
-    if (errno != EEXIST) return -1;
+    std::string path = dir + "\\" + name;
+    int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      RemoveDirectoryA(dir.c_str());
+      return -1;
+    }
+    held_dir = dir;
+    held_path = path;
+    SetConsoleCtrlHandler(remove_at_close, TRUE);
+    file->dir = dir;
+    file->path = path;
+    return fd;
   }
   return -1;
+}
+
+void remove_private_file(const PrivateFile& file) {
+  if (file.dir.empty()) return;
+  SetConsoleCtrlHandler(remove_at_close, FALSE);
+  DeleteFileA(file.path.c_str());
+  RemoveDirectoryA(file.dir.c_str());
 }

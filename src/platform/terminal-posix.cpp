@@ -84,17 +84,44 @@ void platform_exit() {}
 static struct termios key_saved;
 static volatile sig_atomic_t key_raw;
 
+static struct termios key_mode;
+static volatile sig_atomic_t key_continued;
+
 extern "C" void restore_terminal_and_end(int sig) {
   if (key_raw) tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
   end_by(sig);
 }
 
-// One byte from standard input; -1 at its end or on a failed read.
+// Ctrl-Z during the key read: the terminal goes back as it was for the
+// shell, the run stops by the default action, and once continued it takes
+// single keys again and says so to the read.
+extern "C" void restore_terminal_and_stop(int sig) {
+  int saved_errno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  struct sigaction stop = {}, ours;
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);  // stops here until continued
+  sigaction(sig, &ours, nullptr);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode);
+  key_continued = 1;
+  errno = saved_errno;
+}
+
+// One byte from standard input; -1 at its end or on a failed read,
+// kKeyAfterStop when the run was stopped and continued meanwhile.
 static int read_byte() {
   unsigned char c;
   ssize_t n;
-  do n = read(STDIN_FILENO, &c, 1);
-  while (n < 0 && errno == EINTR);
+  do {
+    n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR && key_continued) return kKeyAfterStop;
+  } while (n < 0 && errno == EINTR);
   return n == 1 ? c : -1;
 }
 
@@ -103,14 +130,22 @@ int wait_key() {
   if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return -1;
   EndingSignals ending(restore_terminal_and_end);
   key_raw = 1;
-  struct termios raw = key_saved;
-  raw.c_lflag &= ~(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  key_continued = 0;
+  key_mode = key_saved;
+  key_mode.c_lflag &= ~(ICANON | ECHO);
+  key_mode.c_cc[VMIN] = 1;
+  key_mode.c_cc[VTIME] = 0;
+  // No SA_RESTART: the read returns once the run is continued.
+  struct sigaction stop = {}, saved_stop;
+  stop.sa_handler = restore_terminal_and_stop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, nullptr, &saved_stop);
+  if (saved_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop, nullptr);
   // TCSAFLUSH drops whatever was typed before the prompt. ISIG stays on, so
-  // that Ctrl-C still stops the run.
-  int key = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0 ? read_byte() : -1;
+  // that Ctrl-C still stops the run and Ctrl-Z suspends it.
+  int key = tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode) == 0 ? read_byte() : -1;
   tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+  sigaction(SIGTSTP, &saved_stop, nullptr);
   key_raw = 0;
   return key;
 }

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tmpl = tmpl.c_str();
   if (path.empty()) path = "x";
 
-  std::vector<std::string> words = pager_words(tmpl.c_str(), path.c_str(), line.c_str());
+  std::vector<std::string> words =
+      pager_words(tmpl.c_str(), path.c_str(), line.c_str(), less_search(nullptr).c_str());
   bool substituted = false;
   for (size_t i = 0; i + 1 < tmpl.size(); i++)
     if ((tmpl[i] == '%' || tmpl[i] == '^') && (tmpl[i + 1] | 0x20) == 'f') substituted = true;
