@@ -181,7 +181,7 @@ TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
   EXPECT_EQ(out.status, 0);
 }
 
-TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
+TEST_F(Search, OnATerminalTheMatchIsHighlightedTabsKeptAndControlBytesShown) {
   SKIP_ON_WINDOWS(kOnWinesConsole);
   t.write("tty/CTL.DOC", "tab\there, Match and match\x1b[2J\n");
   const struct {
@@ -189,11 +189,11 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
     std::string out;
   } cases[] = {
       {{{"TERM", "xterm"}},
-       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
-      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+       "tty/CTL.DOC:1:tab\there, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "tty/CTL.DOC:1:tab\there, Match and match?[2J\n"},
       {{{"TERM", "xterm"}, {"NO_COLOR", ""}},
-       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
-      {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+       "tty/CTL.DOC:1:tab\there, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab\there, Match and match?[2J\n"},
   };
   for_each_case(cases, [](const auto& c) { return shown_env(c.env); }, [&](const auto& c) {
     Invocation r = with({"-k", "match"});

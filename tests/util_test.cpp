@@ -63,4 +63,20 @@ TEST(TerminalSafe, ControlBytesShownAsQuestionMarks) {
   EXPECT_EQ(output_text("a\033b", false), "a\033b");  // not a terminal: unchanged
 }
 
+TEST(TerminalSafe, ATabBecomesWhatTheFormatAsks) {
+  const struct {
+    char replacement, tab;
+    std::string shown;
+  } cases[] = {
+      {'?', '?', "a?b?c??"},     // a control like any other
+      {'?', '\t', "a\tb?c??"},  // a line's text on a terminal
+      {'?', ' ', "a b?c??"},     // a description, whose columns are counted
+      {' ', ' ', "a b c  "},     // a field of -bd
+  };
+  const std::string text = "a\tb\033c\xc2\x9b";
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal_safe_for(text.data(), text.size(), true, c.replacement, c.tab), c.shown)
+        << c.replacement << c.tab;
+}
+
 }  // namespace

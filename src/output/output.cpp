@@ -171,10 +171,15 @@ void put_error(const std::string& text) {
   write_all(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string terminal_safe_for(const char* text, size_t length, bool utf8, char replacement) {
+std::string terminal_safe_for(const char* text, size_t length, bool utf8, char replacement,
+                              char tab) {
   std::string shown(text, length);
   for (size_t i = 0; i < shown.size();) {
     int n = control_length(reinterpret_cast<const unsigned char*>(shown.c_str()) + i, utf8);
+    if (n == 1 && shown[i] == '\t') {
+      shown[i++] = tab;
+      continue;
+    }
     for (int k = 0; k < n; k++) shown[i + k] = replacement;
     i += n ? n : 1;
   }

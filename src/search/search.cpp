@@ -65,9 +65,15 @@ struct Search {
   std::deque<Batch> batches;
 };
 
-// A path or a text as it may go to standard output.
+// A path as it may go to standard output.
 std::string shown(const Search& s, const char* text, size_t length) {
   return s.tty ? terminal_safe_for(text, length, s.utf8) : std::string(text, length);
+}
+
+// A line's text as it may go to standard output: the terminal lays out its
+// tabs, as it would for the document itself.
+std::string shown_text(const Search& s, const char* text, size_t length) {
+  return s.tty ? terminal_safe_for(text, length, s.utf8, '?', '\t') : std::string(text, length);
 }
 
 // Prints text of a line, the phrase highlighted where colour is wanted.
@@ -81,23 +87,22 @@ size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const
     batch_write(o, raw, length);
     return length;
   }
-  if (!s.colour) {
-    batch_write(o, shown(s, raw, length));
-    return length;
-  }
   size_t size = s.phrase.folded.size();
   size_t pos = 0;
-  for (;;) {
-    size_t at = pos + find_phrase(s.phrase, folded + pos, length - pos);
-    if (at >= length) break;
-    batch_write(o, shown(s, raw + pos, at - pos));
-    batch_write(o, kMatchHighlight, sizeof kMatchHighlight - 1);
-    batch_write(o, shown(s, raw + at, size));
-    batch_write(o, kHighlightEnd, sizeof kHighlightEnd - 1);
-    pos = at + size;
+  size_t keep = 0;
+  if (s.colour) {
+    for (;;) {
+      size_t at = pos + find_phrase(s.phrase, folded + pos, length - pos);
+      if (at >= length) break;
+      batch_write(o, shown_text(s, raw + pos, at - pos));
+      batch_write(o, kMatchHighlight, sizeof kMatchHighlight - 1);
+      batch_write(o, shown_text(s, raw + at, size));
+      batch_write(o, kHighlightEnd, sizeof kHighlightEnd - 1);
+      pos = at + size;
+    }
+    if (!final) keep = std::min(length - pos, size - 1);
   }
-  size_t keep = final ? 0 : std::min(length - pos, size - 1);
-  batch_write(o, shown(s, raw + pos, length - pos - keep));
+  batch_write(o, shown_text(s, raw + pos, length - pos - keep));
   return length - keep;
 }
 
