@@ -233,6 +233,33 @@ TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
   EXPECT_EQ(out.status, 0);
 }
 
+TEST_F(Search, AControlSplitBetweenTheReadsOfALongLineIsShownAsOne) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  // U+009B, a CSI to a UTF-8 terminal, 600,000 times in a line past the
+  // length held whole: one byte in front puts a pair across each read's end.
+  std::string pairs;
+  for (int i = 0; i < 600000; i++) pairs += "\xc2\x9b";
+  t.write("tty/C1.DOC", "x" + pairs + " needle\n");
+  const std::string shown = "tty/C1.DOC:1:x" + std::string(pairs.size(), '?') + " ";
+  const struct {
+    const char* term;
+    std::string out;
+  } cases[] = {
+      {"dumb", shown + "needle\n"},
+      {"xterm", shown + "\033[1;31mneedle\033[0m\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.term; }, [&](const auto& c) {
+    Invocation r = with({"-k", "needle"});
+    r.env["HLPPATH"] = "tty";
+    r.env["LC_ALL"] = "C.UTF-8";
+    r.env["TERM"] = c.term;
+    r.pty = true;
+    Result out = run(r);
+    EXPECT_EQ(out.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_TRUE(out.out == c.out) << out.out.size();
+  });
+}
+
 TEST_F(Search, BareListingHoldsWhatTheListingHolds) {
   SKIP_ON_WINDOWS(kBackslashJoins);
   t.write("s2/bad\nname.DOC");

@@ -186,6 +186,10 @@ std::string terminal_safe_for(const char* text, size_t length, bool utf8, char r
   return shown;
 }
 
+size_t unfinished_control(const char* text, size_t length, bool utf8) {
+  return utf8 && length > 0 && static_cast<unsigned char>(text[length - 1]) == 0xC2 ? 1 : 0;
+}
+
 bool holds_control(const char* text, size_t length) {
   bool utf8 = locale_is_utf8();
   // control_length may look one byte on, at the text's end too.

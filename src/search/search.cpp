@@ -77,8 +77,9 @@ std::string shown_text(const Search& s, const char* text, size_t length) {
 }
 
 // Prints text of a line, the phrase highlighted where colour is wanted.
-// Unless `final`, up to phrase-length - 1 bytes at the end are left for the
-// caller to hand in again with what follows, since a match may begin there.
+// Unless `final`, a few bytes at the end are left for the caller to hand in
+// again with what follows: up to phrase-length - 1, since a match may begin
+// there, and on a terminal the start of a control the part's end cut off.
 // Returns how many bytes were taken.
 size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const char* folded,
                     size_t length, bool final) {
@@ -102,6 +103,8 @@ size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const
     }
     if (!final) keep = std::min(length - pos, size - 1);
   }
+  // A control cut off at the part's end is shown whole with the next part.
+  if (!final) keep += unfinished_control(raw + pos, length - pos - keep, s.utf8);
   batch_write(o, shown_text(s, raw + pos, length - pos - keep));
   return length - keep;
 }
