@@ -2,6 +2,7 @@
 // outside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -63,6 +64,40 @@ TEST_F(Search, LinesInTheListingsOrder) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
+  });
+}
+
+TEST_F(Search, AFileReachedAgainThroughALinkIsSearchedOnce) {
+  SKIP_ON_WINDOWS("the Windows build tells no file's identity");
+  TempDir u;
+  u.write("s1/zed.DOC", "needle\n");
+  u.write("s1/other.DOC", "needle too\n");
+  ASSERT_EQ(symlink("zed.DOC", (u / "s1/alias.DOC").c_str()), 0);  // listed before its file
+  ASSERT_EQ(symlink("s1", (u / "s2").c_str()), 0);                 // a section again
+  const std::string hits = "s1/alias.DOC:1:needle\ns1/other.DOC:1:needle too\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-k", "needle"}, hits},
+      {{"-o", "needle"}, hits},  // off a terminal -o is -k
+      {{"-bk", "needle"}, "alias\ts1/alias.DOC\nother\ts1/other.DOC\n"},
+      {{"-dk", "needle"},
+       "\n[SECTION 1: s1 (2)]\nalias  needle\nother  needle too\n"},
+      // The listings list names, each file under every name it has.
+      {{"-b"},
+       "alias\ts1/alias.DOC\nother\ts1/other.DOC\nzed\ts1/zed.DOC\n"
+       "alias\ts2/alias.DOC\nother\ts2/other.DOC\nzed\ts2/zed.DOC\n"},
+      {{"-l"},
+       "Help file viewer Version 3.03    by KEOR\n"
+       " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n"
+       "\n[SECTION 1: s1 (3)]\nAlias     Other     Zed\n"
+       "\n[SECTION 2: s2 (3)]\nAlias     Other     Zed\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result r = run_in(u, "s1 s2", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
   });
 }
 

@@ -260,5 +260,9 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });
-  return phrase ? describe_matching(d, listed) : describe_all(d, listed);
+  if (!phrase) return describe_all(d, listed);
+  // A search reads each file once, at its first place; the listing lists names.
+  FilesTaken taken;
+  for (ListedSection& s : listed) drop_files_taken(&s.documents, &taken);
+  return describe_matching(d, listed);
 }

@@ -63,6 +63,7 @@ struct Search {
   std::map<int, std::unique_ptr<SectionJobs>> listed_early;
   std::deque<std::unique_ptr<SectionJobs>> listed;
   std::deque<Batch> batches;
+  FilesTaken taken;  // the files of the sections numbered so far
 };
 
 // A path as it may go to standard output.
@@ -193,6 +194,8 @@ bool list_next_section(Search* search, size_t* known) {
        next != search->listed_early.end() && next->first == search->next_numbered;
        next = search->listed_early.erase(next)) {
     SectionJobs* jobs = next->second.get();
+    // In the sections' order, so that a file met again stays where it came first.
+    drop_files_taken(&jobs->jobs, &search->taken);
     size_t count = jobs->jobs.size();
     // Batches small enough that every thread gets several of a section.
     size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (search->threads * 4)));
