@@ -61,6 +61,17 @@ enum : int {
   kSearchDirs = 0x10,   ///< regular files and directories
 };
 
+/// Which file a name leads to, links followed: two names of one file (a
+/// symbolic link, a linked directory, a hard link) give the same identity.
+/// All zero where the system does not tell, which matches no other file.
+struct FileIdentity {
+  unsigned long long device = 0, file = 0;
+  bool known() const { return device != 0 || file != 0; }
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && file == other.file;
+  }
+};
+
 /// An open directory search. The search text is "directory/pattern"; a text
 /// without "/" searches the current directory.
 struct DirSearch {
@@ -68,6 +79,12 @@ struct DirSearch {
   std::string directory;
   std::string pattern;
   int mask = 0;
+  /// The identity of the entry yielded last. POSIX takes it from the entry
+  /// itself (its file number, the directory's device: one lookup a search)
+  /// and looks up a link or an entry of unknown type; Windows tells none.
+  FileIdentity identity;
+  unsigned long long device = 0;  // the directory's, once looked up
+  bool device_known = false;
   ~DirSearch();
 };
 

@@ -25,8 +25,8 @@ struct LineHit {
   bool starts_line = true;
   bool more = false;
   /// Set by the sink for a part with `more`: how many of its last bytes it
-  /// left (fewer than the phrase's length), handed again at the front of the
-  /// next part, since a match may begin there.
+  /// left (a few, far fewer than the part holds), handed again at the front
+  /// of the next part, since a match or a character may begin there.
   size_t kept = 0;
 };
 

@@ -54,10 +54,16 @@ std::string terminal_safe(const char* text);
 /// terminal_safe of the `length` bytes at `text`.
 std::string terminal_safe(const char* text, size_t length);
 /// terminal_safe for an output in UTF-8 (`utf8`) or in another encoding,
-/// each byte of a control shown as `replacement`: a format whose fields a
-/// control would break (a tab, a line end) takes a blank.
+/// each byte of a control shown as `replacement` and a tab as `tab`: a
+/// format whose fields a control would break (a tab, a line end) takes a
+/// blank, and a text that a terminal may lay out itself keeps its tabs.
 std::string terminal_safe_for(const char* text, size_t length, bool utf8,
-                              char replacement = '?');
+                              char replacement = '?', char tab = '?');
+/// How many of the last of the `length` bytes at `text` may begin a control
+/// with the bytes that follow them (under UTF-8 a lone C2 at the end): a
+/// text written in pieces holds them back for the next piece, so that a
+/// control split between two is still shown as one.
+size_t unfinished_control(const char* text, size_t length, bool utf8);
 /// True when terminal_safe would change any of the `length` bytes at `text`:
 /// they hold a control, C1 as the locale encodes it.
 bool holds_control(const char* text, size_t length);

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "files.h"
 #include "section_list.h"
 
 /// One document of a section: its entry text (the suffix off, lower case,
@@ -22,6 +24,9 @@ struct SectionDocument {
 /// The name of the file that `document` is read from, in its section's
 /// directory; empty where the pass dropped the file names.
 const char* document_file(const SectionDocument& document);
+/// Which file that is (files.h), kept behind its name; only for a pass that
+/// kept the file names.
+FileIdentity document_identity(const SectionDocument& document);
 
 /// Where a pass keeps its texts and file names: in the arena, for the rest
 /// of the run, or in memory that goes with the pass's `names`.
@@ -60,7 +65,24 @@ void sort_listed(std::vector<SectionDocument>* documents);
 struct ListedDocument {
   const char* text;
   std::string path;
+  FileIdentity identity;  ///< which file the path leads to
 };
+
+/// The files a search has taken so far, so that a file reached again
+/// through a link (a linked document, a linked section) is read once.
+struct FilesTaken {
+  struct Hash {
+    size_t operator()(const FileIdentity& f) const {
+      return std::hash<unsigned long long>()(f.file * 31 + f.device);
+    }
+  };
+  std::unordered_set<FileIdentity, Hash> files;
+};
+/// Leaves out of `documents` each whose file is in `taken` or comes earlier
+/// in `documents`, and adds the rest to `taken`: given the sections in
+/// their order, a file stays at its first place in the listing's order. A
+/// file of unknown identity is always kept.
+void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken);
 /// The documents of one section (section > 0) or all, in the listing's
 /// order, their texts in the arena. With `bare` a document whose text or
 /// path holds a control (any that terminal_safe would replace, C1 as the

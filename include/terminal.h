@@ -27,8 +27,9 @@ bool locale_is_utf8();
 /// terminal in the user's UTF-8 locale shows it: returns how many bytes it
 /// takes (at least 1) and stores in `*columns` how many columns it fills
 /// (wcwidth: 2 for an East Asian wide character, 0 for a combining mark).
-/// A byte that is not valid UTF-8 is one character of one column, and so is
-/// a character the locale gives no width.
+/// A byte that is not valid UTF-8 (a form past U+10FFFF or longer than four
+/// bytes included) is one character of one column, and so is a character
+/// the locale gives no width.
 size_t utf8_char_columns(const char* text, size_t length, int* columns);
 
 /// Prepares standard output for the self-install's Japanese dialogue; true

@@ -97,7 +97,7 @@ TEST_F(Describe, OnATerminalEachLineIsCutToTheWidth) {
        "dashes\n"
        "empty\n"
        "\n[SECTION 2: s2 (2)]\n"
-       "a-name-longer-than-the-column  Long name's?line?!\n"
+       "a-name-longer-than-the-column  Long name's line?!\n"
        "b                       x\n"},
   };
   for_each_case(cases, [](const auto& c) { return c.columns; }, [&](const auto& c) {

@@ -2,6 +2,7 @@
 // outside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -63,6 +64,40 @@ TEST_F(Search, LinesInTheListingsOrder) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
+  });
+}
+
+TEST_F(Search, AFileReachedAgainThroughALinkIsSearchedOnce) {
+  SKIP_ON_WINDOWS("the Windows build tells no file's identity");
+  TempDir u;
+  u.write("s1/zed.DOC", "needle\n");
+  u.write("s1/other.DOC", "needle too\n");
+  ASSERT_EQ(symlink("zed.DOC", (u / "s1/alias.DOC").c_str()), 0);  // listed before its file
+  ASSERT_EQ(symlink("s1", (u / "s2").c_str()), 0);                 // a section again
+  const std::string hits = "s1/alias.DOC:1:needle\ns1/other.DOC:1:needle too\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-k", "needle"}, hits},
+      {{"-o", "needle"}, hits},  // off a terminal -o is -k
+      {{"-bk", "needle"}, "alias\ts1/alias.DOC\nother\ts1/other.DOC\n"},
+      {{"-dk", "needle"},
+       "\n[SECTION 1: s1 (2)]\nalias  needle\nother  needle too\n"},
+      // The listings list names, each file under every name it has.
+      {{"-b"},
+       "alias\ts1/alias.DOC\nother\ts1/other.DOC\nzed\ts1/zed.DOC\n"
+       "alias\ts2/alias.DOC\nother\ts2/other.DOC\nzed\ts2/zed.DOC\n"},
+      {{"-l"},
+       "Help file viewer Version 3.03    by KEOR\n"
+       " usage: hview [[-]<section#>] [+<line#>] [-l] [name]\n"
+       "\n[SECTION 1: s1 (3)]\nAlias     Other     Zed\n"
+       "\n[SECTION 2: s2 (3)]\nAlias     Other     Zed\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result r = run_in(u, "s1 s2", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
   });
 }
 
@@ -181,7 +216,7 @@ TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
   EXPECT_EQ(out.status, 0);
 }
 
-TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
+TEST_F(Search, OnATerminalTheMatchIsHighlightedTabsKeptAndControlBytesShown) {
   SKIP_ON_WINDOWS(kOnWinesConsole);
   t.write("tty/CTL.DOC", "tab\there, Match and match\x1b[2J\n");
   const struct {
@@ -189,11 +224,11 @@ TEST_F(Search, OnATerminalTheMatchIsHighlightedAndControlBytesShown) {
     std::string out;
   } cases[] = {
       {{{"TERM", "xterm"}},
-       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
-      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+       "tty/CTL.DOC:1:tab\there, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "tty/CTL.DOC:1:tab\there, Match and match?[2J\n"},
       {{{"TERM", "xterm"}, {"NO_COLOR", ""}},
-       "tty/CTL.DOC:1:tab?here, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
-      {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab?here, Match and match?[2J\n"},
+       "tty/CTL.DOC:1:tab\there, \033[1;31mMatch\033[0m and \033[1;31mmatch\033[0m?[2J\n"},
+      {{{"TERM", "dumb"}}, "tty/CTL.DOC:1:tab\there, Match and match?[2J\n"},
   };
   for_each_case(cases, [](const auto& c) { return shown_env(c.env); }, [&](const auto& c) {
     Invocation r = with({"-k", "match"});
@@ -231,6 +266,33 @@ TEST_F(Search, ALongLineIsHighlightedAcrossItsReads) {
   Result out = run(r);
   EXPECT_TRUE(out.out == "tty/LONG.DOC:1:" + expected + "\n") << out.out.size();
   EXPECT_EQ(out.status, 0);
+}
+
+TEST_F(Search, AControlSplitBetweenTheReadsOfALongLineIsShownAsOne) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  // U+009B, a CSI to a UTF-8 terminal, 600,000 times in a line past the
+  // length held whole: one byte in front puts a pair across each read's end.
+  std::string pairs;
+  for (int i = 0; i < 600000; i++) pairs += "\xc2\x9b";
+  t.write("tty/C1.DOC", "x" + pairs + " needle\n");
+  const std::string shown = "tty/C1.DOC:1:x" + std::string(pairs.size(), '?') + " ";
+  const struct {
+    const char* term;
+    std::string out;
+  } cases[] = {
+      {"dumb", shown + "needle\n"},
+      {"xterm", shown + "\033[1;31mneedle\033[0m\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return c.term; }, [&](const auto& c) {
+    Invocation r = with({"-k", "needle"});
+    r.env["HLPPATH"] = "tty";
+    r.env["LC_ALL"] = "C.UTF-8";
+    r.env["TERM"] = c.term;
+    r.pty = true;
+    Result out = run(r);
+    EXPECT_EQ(out.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_TRUE(out.out == c.out) << out.out.size();
+  });
 }
 
 TEST_F(Search, BareListingHoldsWhatTheListingHolds) {

@@ -18,6 +18,10 @@ TEST(TextColumns, ByCharacterUnderUtf8ByByteElsewhere) {
       {"メモ", 4, 6},                      // wide characters take two
       {"a\xff" "b", 3, 3},                  // a byte that is not UTF-8 takes one
       {"\xe3\x83", 2, 2},                   // so does each byte of a cut character
+      {"\xf4\x90\x80\x80", 4, 4},           // and of a form past U+10FFFF
+      {"\xf8\x88\x80\x80\x80", 5, 5},       // or longer than four bytes
+      {"\xed\xa0\x80", 3, 3},               // or of a surrogate
+      {"\xf4\x8f\xbf\xbf", 1, 4},           // U+10FFFF, the last character
       {"", 0, 0},
   };
   for (const auto& c : cases) {

@@ -63,4 +63,36 @@ TEST(TerminalSafe, ControlBytesShownAsQuestionMarks) {
   EXPECT_EQ(output_text("a\033b", false), "a\033b");  // not a terminal: unchanged
 }
 
+TEST(TerminalSafe, TheStartOfAControlAtTheEndIsHeldBack) {
+  const struct {
+    std::string text;
+    bool utf8;
+    size_t held;
+  } cases[] = {
+      {"ab\xc2", true, 1},      // U+0080 to U+009F may follow
+      {"ab\xc2", false, 0},     // no two-byte control in an 8-bit encoding
+      {"ab\xc2\x9b", true, 0},  // whole, and shown as such
+      {"ab\xc3", true, 0},      // no C1 control begins so
+      {"", true, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(unfinished_control(c.text.data(), c.text.size(), c.utf8), c.held) << c.text;
+}
+
+TEST(TerminalSafe, ATabBecomesWhatTheFormatAsks) {
+  const struct {
+    char replacement, tab;
+    std::string shown;
+  } cases[] = {
+      {'?', '?', "a?b?c??"},     // a control like any other
+      {'?', '\t', "a\tb?c??"},  // a line's text on a terminal
+      {'?', ' ', "a b?c??"},     // a description, whose columns are counted
+      {' ', ' ', "a b c  "},     // a field of -bd
+  };
+  const std::string text = "a\tb\033c\xc2\x9b";
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal_safe_for(text.data(), text.size(), true, c.replacement, c.tab), c.shown)
+        << c.replacement << c.tab;
+}
+
 }  // namespace

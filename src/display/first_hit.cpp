@@ -54,6 +54,8 @@ std::vector<DocumentHit> documents_holding(const SectionList& sections, int sect
                                            const ListingStyle& style) {
   std::vector<ListedDocument> documents =
       listed_documents(sections, section, pattern, style.suffix_length, false);
+  FilesTaken taken;
+  drop_files_taken(&documents, &taken);  // each file once, at its first place
   Phrase folded = make_phrase(phrase);
   bool err_tty = stderr_is_terminal();
   size_t count = documents.size();

@@ -81,7 +81,10 @@ std::string described_line(const Describe& d, const ListedDocument& doc,
   if (!description.empty()) {
     size_t columns = text_columns(line.data(), line.size(), style.utf8);
     line.append(columns + 2 < d.column ? d.column - columns : 2, ' ');
-    line += output_text(description.data(), description.size(), style.terminal);
+    // A tab would move the terminal's column past what the cut counts.
+    line += style.terminal
+                ? terminal_safe_for(description.data(), description.size(), style.utf8, '?', ' ')
+                : description;
   }
   if (style.terminal && style.width > 0)
     line.resize(fit_columns(line.data(), line.size(), static_cast<size_t>(style.width),
@@ -96,7 +99,8 @@ std::string described_line(const Describe& d, const ListedDocument& doc,
 std::string bare_line(const Describe& d, const ListedDocument& doc,
                       const std::string& description) {
   return std::string(doc.text) + "\t" + doc.path + "\t" +
-         terminal_safe_for(description.data(), description.size(), d.style->utf8, ' ') + "\n";
+         terminal_safe_for(description.data(), description.size(), d.style->utf8, ' ', ' ') +
+         "\n";
 }
 
 std::string line_for(const Describe& d, const ListedDocument& doc, const std::string& description) {
@@ -256,5 +260,9 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });
-  return phrase ? describe_matching(d, listed) : describe_all(d, listed);
+  if (!phrase) return describe_all(d, listed);
+  // A search reads each file once, at its first place; the listing lists names.
+  FilesTaken taken;
+  for (ListedSection& s : listed) drop_files_taken(&s.documents, &taken);
+  return describe_matching(d, listed);
 }

@@ -171,14 +171,23 @@ void put_error(const std::string& text) {
   write_all(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string terminal_safe_for(const char* text, size_t length, bool utf8, char replacement) {
+std::string terminal_safe_for(const char* text, size_t length, bool utf8, char replacement,
+                              char tab) {
   std::string shown(text, length);
   for (size_t i = 0; i < shown.size();) {
     int n = control_length(reinterpret_cast<const unsigned char*>(shown.c_str()) + i, utf8);
+    if (n == 1 && shown[i] == '\t') {
+      shown[i++] = tab;
+      continue;
+    }
     for (int k = 0; k < n; k++) shown[i + k] = replacement;
     i += n ? n : 1;
   }
   return shown;
+}
+
+size_t unfinished_control(const char* text, size_t length, bool utf8) {
+  return utf8 && length > 0 && static_cast<unsigned char>(text[length - 1]) == 0xC2 ? 1 : 0;
 }
 
 bool holds_control(const char* text, size_t length) {

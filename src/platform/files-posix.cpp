@@ -134,14 +134,38 @@ DirSearch::~DirSearch() {
 // directory, where the system gives one, saves a stat for each name; a link,
 // or a type the file system does not report, is looked up. A strict POSIX
 // compilation may have the member without the names of its values.
-static bool kind_wanted(const DirSearch* search, const struct dirent* entry) {
+// The identity of an entry that is no link: its file number on the
+// directory's device, which one lookup a search finds.
+static FileIdentity entry_identity(DirSearch* search, const struct dirent* entry) {
+  if (!search->device_known) {
+    struct stat st;
+    if (fstat(dirfd(static_cast<DIR*>(search->dir)), &st) == 0) search->device = st.st_dev;
+    search->device_known = true;
+  }
+  FileIdentity identity;
+  identity.device = search->device;
+  identity.file = entry->d_ino;
+  return identity;
+}
+
+// Whether an entry is of a kind the mask asks for, with its identity. The
+// entry's type from the directory, where the system gives one, saves a stat
+// for each name; a link, or a type the file system does not report, is
+// looked up. A strict POSIX compilation may have the member without the
+// names of its values.
+static bool kind_wanted(DirSearch* search, const struct dirent* entry) {
 #if defined(_DIRENT_HAVE_D_TYPE) && defined(DT_UNKNOWN)
-  if (entry->d_type == DT_REG) return true;
-  if (entry->d_type == DT_DIR) return search->mask & kSearchDirs;
+  bool dir_wanted = search->mask & kSearchDirs;
+  if (entry->d_type == DT_REG || (entry->d_type == DT_DIR && dir_wanted)) {
+    search->identity = entry_identity(search, entry);
+    return true;
+  }
   if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
 #endif
   struct stat st;
   if (fstatat(dirfd(static_cast<DIR*>(search->dir)), entry->d_name, &st, 0) != 0) return false;
+  search->identity.device = st.st_dev;
+  search->identity.file = st.st_ino;
   if (S_ISREG(st.st_mode)) return true;
   return S_ISDIR(st.st_mode) && (search->mask & kSearchDirs);
 }
@@ -174,6 +198,7 @@ bool dir_first(DirSearch* search, const std::string& text, int mask,
     search->pattern = text.substr(slash + 1);
   }
   search->mask = mask;
+  search->device_known = false;
   search->dir = open_stream(search->directory.c_str());
   return dir_next(search, name);
 }

@@ -62,7 +62,10 @@ size_t utf8_char_columns(const char* text, size_t length, int* columns) {
   mbstate_t state = {};
   wchar_t wide;
   size_t used = mbrtowc(&wide, text, length, &state);
-  if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
+  // glibc decodes the old forms past U+10FFFF too, up to six bytes; no
+  // terminal shows them as one character, and each byte is one column.
+  if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used > 4 ||
+      static_cast<unsigned long>(wide) > 0x10FFFF) {
     used = 1;
   } else {
     if (used == 0) used = 1;  // a zero byte

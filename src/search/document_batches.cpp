@@ -39,6 +39,7 @@ struct Walk {
   std::map<int, std::unique_ptr<SectionJobs>> listed_early;
   std::deque<std::unique_ptr<SectionJobs>> listed;
   std::deque<Batch> batches;
+  FilesTaken taken;  // the files of the sections numbered so far
 };
 
 // Lists the next section not yet taken and numbers the batches of every
@@ -64,6 +65,8 @@ bool list_next_section(Walk* w, size_t* known) {
        next != w->listed_early.end() && next->first == w->next_numbered;
        next = w->listed_early.erase(next)) {
     SectionJobs* jobs = next->second.get();
+    // In the sections' order, so that a file met again stays where it came first.
+    drop_files_taken(&jobs->documents, &w->taken);
     size_t count = jobs->documents.size();
     jobs->first_order = w->documents_numbered;
     w->documents_numbered += count;

@@ -32,14 +32,21 @@ struct Search {
   std::atomic<bool> matched{false};
 };
 
-// A path or a text as it may go to standard output.
+// A path as it may go to standard output.
 std::string shown(const Search& s, const char* text, size_t length) {
   return s.tty ? terminal_safe_for(text, length, s.utf8) : std::string(text, length);
 }
 
+// A line's text as it may go to standard output: the terminal lays out its
+// tabs, as it would for the document itself.
+std::string shown_text(const Search& s, const char* text, size_t length) {
+  return s.tty ? terminal_safe_for(text, length, s.utf8, '?', '\t') : std::string(text, length);
+}
+
 // Prints text of a line, the phrase highlighted where colour is wanted.
-// Unless `final`, up to phrase-length - 1 bytes at the end are left for the
-// caller to hand in again with what follows, since a match may begin there.
+// Unless `final`, a few bytes at the end are left for the caller to hand in
+// again with what follows: up to phrase-length - 1, since a match may begin
+// there, and on a terminal the start of a control the part's end cut off.
 // Returns how many bytes were taken.
 size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const char* folded,
                     size_t length, bool final) {
@@ -48,23 +55,24 @@ size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const
     batch_write(o, raw, length);
     return length;
   }
-  if (!s.colour) {
-    batch_write(o, shown(s, raw, length));
-    return length;
-  }
   size_t size = s.phrase.folded.size();
   size_t pos = 0;
-  for (;;) {
-    size_t at = pos + find_phrase(s.phrase, folded + pos, length - pos);
-    if (at >= length) break;
-    batch_write(o, shown(s, raw + pos, at - pos));
-    batch_write(o, kMatchHighlight, sizeof kMatchHighlight - 1);
-    batch_write(o, shown(s, raw + at, size));
-    batch_write(o, kHighlightEnd, sizeof kHighlightEnd - 1);
-    pos = at + size;
+  size_t keep = 0;
+  if (s.colour) {
+    for (;;) {
+      size_t at = pos + find_phrase(s.phrase, folded + pos, length - pos);
+      if (at >= length) break;
+      batch_write(o, shown_text(s, raw + pos, at - pos));
+      batch_write(o, kMatchHighlight, sizeof kMatchHighlight - 1);
+      batch_write(o, shown_text(s, raw + at, size));
+      batch_write(o, kHighlightEnd, sizeof kHighlightEnd - 1);
+      pos = at + size;
+    }
+    if (!final) keep = std::min(length - pos, size - 1);
   }
-  size_t keep = final ? 0 : std::min(length - pos, size - 1);
-  batch_write(o, shown(s, raw + pos, length - pos - keep));
+  // A control cut off at the part's end is shown whole with the next part.
+  if (!final) keep += unfinished_control(raw + pos, length - pos - keep, s.utf8);
+  batch_write(o, shown_text(s, raw + pos, length - pos - keep));
   return length - keep;
 }
 

@@ -56,32 +56,40 @@ struct PassKeeps {
 };
 
 // The document read from `file`, whose first `kept` bytes name it: its text,
-// and behind it the file's name if the pass keeps it.
-SectionDocument document_of(const PassKeeps& keeps, const char* file, size_t kept) {
+// and behind it the file's name and identity if the pass keeps them.
+SectionDocument document_of(const PassKeeps& keeps, const char* file, size_t kept,
+                            const FileIdentity& identity) {
   size_t length = entry_length(kept, keeps.suffix_length);
   size_t file_size = keeps.files ? strlen(file) + 1 : 1;
-  char* text = take(keeps.memory, length + 1 + file_size);
+  size_t identity_size = keeps.files ? sizeof identity : 0;
+  char* text = take(keeps.memory, length + 1 + file_size + identity_size);
   lower_copy(text, file, length);
   memcpy(text + length + 1, keeps.files ? file : "", file_size);
+  memcpy(text + length + 1 + file_size, &identity, identity_size);
   return {text};
 }
 
-// A file in compressed form: its name, and the length of the name without
-// the compression extension.
-using CompressedFile = std::pair<std::string, size_t>;
+// A file in compressed form: its name, the length of the name without the
+// compression extension, and which file it is.
+struct CompressedFile {
+  std::string name;
+  size_t kept;
+  FileIdentity identity;
+};
 
 // Adds the documents stored only compressed: of the files that give one entry
 // text, the one whose name sorts first.
 void add_compressed(std::vector<CompressedFile>* compressed, const PassKeeps& keeps,
                     std::vector<SectionDocument>* documents) {
   std::sort(compressed->begin(), compressed->end(), [](const auto& a, const auto& b) {
-    return compare_names(a.first.c_str(), b.first.c_str()) < 0;
+    return compare_names(a.name.c_str(), b.name.c_str()) < 0;
   });
   std::unordered_set<std::string> texts;
   for (const SectionDocument& d : *documents) texts.insert(d.text);
-  for (const auto& [file, kept] : *compressed) {
-    if (!texts.insert(entry_text(file.c_str(), kept, keeps.suffix_length)).second) continue;
-    documents->push_back(document_of(keeps, file.c_str(), kept));
+  for (const CompressedFile& file : *compressed) {
+    if (!texts.insert(entry_text(file.name.c_str(), file.kept, keeps.suffix_length)).second)
+      continue;
+    documents->push_back(document_of(keeps, file.name.c_str(), file.kept, file.identity));
   }
 }
 
@@ -98,7 +106,7 @@ std::vector<ListedDocument> listed(const char* directory, SectionDocuments* sect
   for (const SectionDocument& d : section->documents) {
     std::string path = std::string(directory) + path_separator + document_file(d);
     if (bare && (has_control(d.text) || has_control(path))) continue;
-    documents.push_back({d.text, std::move(path)});
+    documents.push_back({d.text, std::move(path), document_identity(d)});
   }
   return documents;
 }
@@ -128,9 +136,9 @@ SectionDocuments section_documents(const char* directory, const char* pattern,
       s.yielded = true;
       if (name[0] == '.' && !hidden_shown) continue;
       if (form == NameForm::compressed)
-        compressed.emplace_back(name, kept);
+        compressed.push_back({name, kept, search.identity});
       else
-        s.documents.push_back(document_of(keeps, name, kept));
+        s.documents.push_back(document_of(keeps, name, kept, search.identity));
     } while (dir_next(&search, &name));
   }
   if (!compressed.empty()) add_compressed(&compressed, keeps, &s.documents);
@@ -139,6 +147,24 @@ SectionDocuments section_documents(const char* directory, const char* pattern,
 
 const char* document_file(const SectionDocument& document) {
   return document.text + strlen(document.text) + 1;
+}
+
+FileIdentity document_identity(const SectionDocument& document) {
+  const char* file = document_file(document);
+  FileIdentity identity;
+  memcpy(&identity, file + strlen(file) + 1, sizeof identity);
+  return identity;
+}
+
+void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken) {
+  size_t kept = 0;
+  for (size_t i = 0; i < documents->size(); i++) {
+    ListedDocument& d = (*documents)[i];
+    if (d.identity.known() && !taken->files.insert(d.identity).second) continue;
+    if (kept != i) (*documents)[kept] = std::move(d);
+    kept++;
+  }
+  documents->erase(documents->begin() + static_cast<ptrdiff_t>(kept), documents->end());
 }
 
 bool listed_before(const SectionDocument& a, const SectionDocument& b) {
