@@ -2,6 +2,8 @@
 // the name and the first bytes both say the file is compressed.
 #include "document.h"
 
+#include <string.h>
+
 #include "decompress.h"
 #include "files.h"
 
@@ -83,6 +85,21 @@ long read_document(Document* doc, char* buffer, size_t size) {
     long n = decode(r->decoder, &r->next, &r->left, r->end, buffer, size);
     if (n != 0 || r->end) return n;
   }
+}
+
+size_t read_document_fully(Document* doc, char* buffer, size_t size, bool* failed) {
+  size_t got = 0;
+  while (got < size) {
+    long n = read_document(doc, buffer + got, size - got);
+    if (n < 0) *failed = true;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+bool text_is_binary(const char* text, size_t length) {
+  return memchr(text, '\0', length < kBinaryWindow ? length : kBinaryWindow) != nullptr;
 }
 
 void close_document(Document* doc) {
