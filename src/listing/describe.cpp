@@ -312,5 +312,9 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });
-  return phrase ? describe_matching(d, listed) : describe_all(d, listed);
+  if (phrase) return describe_matching(d, listed);
+  bool any = describe_all(d, listed);
+  // The names-only form stays as quiet as the names listing.
+  if (!any && !bare) note_nothing_listed(sections, section, pattern);
+  return any;
 }
