@@ -72,11 +72,13 @@ void read_on(Document* doc, Beginning* b, size_t want) {
   b->at_end = b->at_end || n < want || b->failed;
 }
 
-// A description held to its bound.
+// A description held to its bound, without blanks at its end.
 void bound_description(std::string* text) {
-  if (text->size() < kDescriptionBytes) return;
-  text->resize(kDescriptionBytes);
-  drop_cut_character(text);
+  if (text->size() >= kDescriptionBytes) {
+    text->resize(kDescriptionBytes);
+    drop_cut_character(text);
+  }
+  trim_trailing_blanks(text);
 }
 
 // A manual page's NAME line, read on in steps until the roff unit has its
@@ -134,8 +136,7 @@ void first_line(Document* doc, Beginning* b, std::string* description) {
     feed_first_line(&f, b->text, b->text + b->length);
   }
   if (!f.meaningful || b->failed) return;
-  if (f.line.size() >= kDescriptionBytes) drop_cut_character(&f.line);
-  trim_trailing_blanks(&f.line);
+  bound_description(&f.line);
   *description = std::move(f.line);
 }
 
