@@ -39,9 +39,9 @@ size_t read_document_fully(Document* doc, char* buffer, size_t size, bool* faile
 /// How much of a document's text decides whether it is binary: a reader
 /// that tells binary documents apart reads this much first (all of a
 /// shorter text), whatever it reads afterwards. A binary format shows a NUL
-/// in its first bytes; more would make a description read further into
-/// each manual page than its NAME section.
-constexpr size_t kBinaryWindow = 4 << 10;
+/// in its first bytes; more would make a description decode further into
+/// each manual page than its NAME section takes.
+constexpr size_t kBinaryWindow = 2 << 10;
 
 /// Whether a document whose text begins with the `length` bytes at `text`
 /// is binary: a NUL among its first kBinaryWindow bytes. The same answer

@@ -192,8 +192,8 @@ TEST_F(Describe, TheBoundCountsFromTheFirstByteKept) {
   });
 }
 
-TEST_F(Describe, BinaryByANulInTheFirstFourKibibytes) {
-  // Whatever line the description is on: a NUL within the first 4 KiB of
+TEST_F(Describe, BinaryByANulInTheFirstTwoKibibytes) {
+  // Whatever line the description is on: a NUL within the first 2 KiB of
   // text makes the document binary, one behind them does not.
   std::string words = "words " + std::string(5000, 'w');
   const struct {
@@ -202,10 +202,11 @@ TEST_F(Describe, BinaryByANulInTheFirstFourKibibytes) {
     std::string description;
   } cases[] = {
       {"after", std::string("words\nmore\0\n", 12), ""},
-      {"at4095", "words\n" + std::string(4089, 'x') + std::string(1, '\0'), ""},
-      {"at4096", "words\n" + std::string(4090, 'x') + std::string(1, '\0'), "words"},
-      {"inline", words.substr(0, 4500) + std::string(1, '\0') + words.substr(4500) + "\n",
-       words.substr(0, 4096)},
+      {"at2047", "words\n" + std::string(2041, 'x') + std::string(1, '\0'), ""},
+      {"at2048", "words\n" + std::string(2042, 'x') + std::string(1, '\0'), "words"},
+      // Behind the window a NUL is a control byte, a blank in -bd's field.
+      {"inline", words.substr(0, 3000) + std::string(1, '\0') + words.substr(3000) + "\n",
+       words.substr(0, 3000) + " " + words.substr(3000, 1095)},
   };
   for (const auto& c : cases) t.write(std::string("n/") + c.name + ".DOC", c.text);
   for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {

@@ -167,13 +167,13 @@ TEST_F(Search, LinesLongerThanAnyBuffer) {
 
 TEST_F(Search, ABinaryVerdictFromTheDocumentsOwnFirstBytes) {
   SKIP_ON_WINDOWS(kBackslashJoins);
-  // A NUL within the first 4 KiB of text makes a document binary, one
+  // A NUL within the first 2 KiB of text makes a document binary, one
   // further on does not: the same whether the document is searched alone or
   // after a long line has grown the thread's buffers.
   const struct {
     size_t nul_at;
     bool binary;
-  } cases[] = {{0, true}, {4095, true}, {4096, false}, {17000, false}, {100000, false}};
+  } cases[] = {{0, true}, {2047, true}, {2048, false}, {17000, false}, {100000, false}};
   t.write("bv/A.DOC", "hello " + std::string(300000, 'x') + "\n");
   for_each_case(cases, [](const auto& c) { return std::to_string(c.nul_at); }, [&](const auto& c) {
     std::string text = c.nul_at == 0 ? std::string() : "hello\n" + std::string(c.nul_at - 6, 'y');

@@ -21,10 +21,9 @@
 
 namespace {
 
-// A description is read in small steps: a manual page's NAME section ends
-// within its first 2 KiB nearly always, and a compressed page is decoded
-// only as far as it is read.
-const size_t kFirstRead = 2 << 10;
+// A description is read first as far as the binary verdict needs, where a
+// manual page's NAME section nearly always ends, then in small steps, since
+// a compressed page is decoded only as far as it is read.
 const size_t kReadStep = 2 << 10;
 const size_t kNameColumn = 24;  // the widest the names' column grows
 
@@ -66,10 +65,11 @@ struct Beginning {
 
 // Reads on until `want` bytes are held (at most the buffer) or the text ends.
 void read_on(Document* doc, Beginning* b, size_t want) {
-  want = std::min(want, sizeof b->text) - std::min(b->length, want);
-  size_t n = read_document_fully(doc, b->text + b->length, want, &b->failed);
+  want = std::min(want, sizeof b->text);
+  if (want <= b->length) return;
+  size_t n = read_document_fully(doc, b->text + b->length, want - b->length, &b->failed);
+  b->at_end = b->at_end || b->length + n < want || b->failed;
   b->length += n;
-  b->at_end = b->at_end || n < want || b->failed;
 }
 
 // A description held to its bound, without blanks at its end.
@@ -287,7 +287,7 @@ const char* read_description(const char* path, std::string* description) {
   Document doc;
   if (!open_document(&doc, path)) return "file open error";
   Beginning b;
-  read_on(&doc, &b, std::max(kFirstRead, kBinaryWindow));
+  read_on(&doc, &b, kBinaryWindow);
   if (!b.failed && !text_is_binary(b.text, b.length)) {
     bool named = is_roff_text(b.text, b.length) && roff_name_line(&doc, &b, description);
     if (!named && !b.failed) first_line(&doc, &b, description);

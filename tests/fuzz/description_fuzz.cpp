@@ -1,5 +1,5 @@
 // read_description on arbitrary documents: the same description as a plain
-// rule over the whole text (binary by its first 4 KiB; a roff page's NAME
+// rule over the whole text (binary by its first 2 KiB; a roff page's NAME
 // section read from its first 16 KiB at once; else the first line holding a
 // letter or digit, from its first byte kept to the bound), however the
 // reader steps through the text. A byte 0x01 followed by a count and a byte
