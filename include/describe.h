@@ -11,7 +11,8 @@
 #include "section_list.h"
 
 /// The description of the document at `path`, from its text (decoded when
-/// compressed). For roff source (is_roff_text) with a NAME section within
+/// compressed). For roff source (is_roff_text of the binary window, which is
+/// read first) with a NAME section within
 /// its first kRoffDescriptionBound bytes, that section's text
 /// (roff_description); otherwise the first line that holds an ASCII letter
 /// or digit or a byte above 0x7F, without the blanks (space, tab, CR, FF,

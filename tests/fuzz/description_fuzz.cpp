@@ -77,10 +77,17 @@ std::string reference(const std::string& text) {
   return "";
 }
 
+// The document each input is written to, removed when the run ends.
+struct Scratch {
+  std::string path = "/tmp/description_fuzz." + std::to_string(getpid()) + ".DOC";
+  ~Scratch() { unlink(path.c_str()); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = "/tmp/description_fuzz." + std::to_string(getpid()) + ".DOC";
+  static Scratch scratch;
+  const std::string& path = scratch.path;
   std::string text = expanded(data, size);
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) abort();
