@@ -31,6 +31,24 @@ bool document_is_plain(const Document* doc);
 /// contents cannot be decoded.
 long read_document(Document* doc, char* buffer, size_t size);
 
+/// Reads until `size` bytes of the text are in `buffer` or the text ends.
+/// Returns the count read; `*failed` is set when the text could not be read
+/// on to its end.
+size_t read_document_fully(Document* doc, char* buffer, size_t size, bool* failed);
+
+/// How much of a document's text decides whether it is binary: a reader
+/// that tells binary documents apart reads this much first (all of a
+/// shorter text), whatever it reads afterwards. A binary format shows a NUL
+/// in its first bytes; more would make a description decode further into
+/// each manual page than its NAME section takes.
+constexpr size_t kBinaryWindow = 2 << 10;
+
+/// Whether a document whose text begins with the `length` bytes at `text`
+/// is binary: a NUL among its first kBinaryWindow bytes. The same answer
+/// for the same document whoever asks and whatever was read before, given
+/// at least kBinaryWindow bytes or the whole text.
+bool text_is_binary(const char* text, size_t length);
+
 /// Closes the document and releases whatever reading it took.
 void close_document(Document* doc);
 

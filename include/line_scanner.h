@@ -35,7 +35,7 @@ struct LineHit {
 /// somewhere.
 enum class WholeText {
   never,
-  when_binary,  ///< a document with a NUL in its first block
+  when_binary,  ///< a binary document (text_is_binary)
   always,
 };
 

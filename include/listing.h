@@ -26,6 +26,12 @@ struct ListingStyle {
 void list_sections(const SectionList& sections, int section, const char* pattern,
                    const ListingStyle& style);
 
+/// The note of a listing that listed nothing, on standard error and only
+/// when it is a terminal, where a user reads it: that nothing matched
+/// `pattern` in section `section` (0: all), and which of those sections'
+/// directories are missing.
+void note_nothing_listed(const SectionList& sections, int section, const char* pattern);
+
 /// Writes a section's documents, put in the listing's order and the first
 /// of each initial marked, in the layout's columns: the listing of one
 /// section after its header.

@@ -170,6 +170,117 @@ TEST_F(Describe, CompressedDocumentsAreDecoded) {
   EXPECT_EQ(hview({"-bdk", "zipped"}).out, "zipped\ts2/zipped.DOC.gz\tZipped words\n");
 }
 
+TEST_F(Describe, TheBoundCountsFromTheFirstByteKept) {
+  // Leading blanks are taken off before the 4 KiB are counted; the cut
+  // falls 4,096 bytes after the description's first byte.
+  const std::string kept(4096, 'w');
+  const struct {
+    const char* name;
+    std::string text;
+    std::string description;
+  } cases[] = {
+      {"spaces4095", std::string(4095, ' ') + "desc\n", "desc"},
+      {"spaces4096", std::string(4096, ' ') + "desc\n", "desc"},
+      {"tabs9000", std::string(9000, '\t') + "desc  \n", "desc"},
+      {"long", "   " + kept + "tail\n", kept},
+      {"dashes", "\n" + std::string(5000, ' ') + "--" + kept + "\n", "--" + kept.substr(2)},
+  };
+  for (const auto& c : cases) t.write(std::string("b/") + c.name + ".DOC", c.text);
+  for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
+    Result r = run_in(t, "b", {"-bd", c.name});
+    EXPECT_EQ(r.out, std::string(c.name) + "\tb/" + c.name + ".DOC\t" + c.description + "\n");
+  });
+}
+
+TEST_F(Describe, BinaryByANulInTheFirstTwoKibibytes) {
+  // Whatever line the description is on: a NUL within the first 2 KiB of
+  // text makes the document binary, one behind them does not.
+  std::string words = "words " + std::string(5000, 'w');
+  const struct {
+    const char* name;
+    std::string text;
+    std::string description;
+  } cases[] = {
+      {"after", std::string("words\nmore\0\n", 12), ""},
+      {"at2047", "words\n" + std::string(2041, 'x') + std::string(1, '\0'), ""},
+      {"at2048", "words\n" + std::string(2042, 'x') + std::string(1, '\0'), "words"},
+      // Behind the window a NUL is a control byte, a blank in -bd's field.
+      {"inline", words.substr(0, 3000) + std::string(1, '\0') + words.substr(3000) + "\n",
+       words.substr(0, 3000) + " " + words.substr(3000, 1095)},
+  };
+  for (const auto& c : cases) t.write(std::string("n/") + c.name + ".DOC", c.text);
+  for_each_case(cases, [](const auto& c) { return c.name; }, [&](const auto& c) {
+    Result r = run_in(t, "n", {"-bd", c.name});
+    EXPECT_EQ(r.out, std::string(c.name) + "\tn/" + c.name + ".DOC\t" + c.description + "\n");
+  });
+}
+
+// Manual pages in roff: described by their NAME section, as man's index
+// has them.
+const char kManPage[] =
+    ".\\\" Written by hand; \"NAME\" below is quoted.\n"
+    ".TH MAN 1 \"2024\" \"x\"\n"
+    ".SH \"NAME\"\n"
+    "man\\-page, other \\- show a \\fBmanual\\fR page \\(em\n"
+    "briefly \\\" a comment\n"
+    ".SH SYNOPSIS\n"
+    ".B man\n";
+const char kMdocPage[] =
+    ".\\\" An mdoc page\n"
+    ".Dd January 1, 2024\n"
+    ".Dt MDOC 1\n"
+    ".Os\n"
+    ".Sh NAME\n"
+    ".Nm mdoc ,\n"
+    ".Nm other\n"
+    ".Nd semantic \\&markup \\(lqpage\\(rq\n"
+    ".Sh SYNOPSIS\n"
+    ".Nm\n";
+
+TEST_F(Describe, ManualPagesByTheirNameSection) {
+  t.write("m/man.DOC", kManPage);
+  t.write("m/mdoc.DOC", kMdocPage);
+  // A roff page without a NAME section keeps the first-line rule, and text
+  // that is not roff is never read as roff.
+  t.write("m/noname.DOC", ".TH NONAME 1\n.SH SYNOPSIS\nnoname\n");
+  t.write("m/prose.DOC", " .SH NAME\nprose \\- not roff\n");
+  Result r = run_in(t, "m", {"-d"});
+  EXPECT_EQ(r.out,
+            "\n[SECTION 1: m (4)]\n"
+            "man     man-page, other - show a manual page - briefly\n"
+            "mdoc    mdoc, other - semantic markup \"page\"\n"
+            "noname  .TH NONAME 1\n"
+            "prose   .SH NAME\n");
+  EXPECT_EQ(run_in(t, "m", {"-bdk", "briefly"}).out,
+            "man\tm/man.DOC\tman-page, other - show a manual page - briefly\n");
+  EXPECT_EQ(run_in(t, "m", {"-dk", "synopsis"}).out, "synopsis : no such a document\n");
+}
+
+TEST_F(Describe, CompressedManualPagesAreReadAsFarAsTheirNameSection) {
+  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+    GTEST_SKIP() << "gzip not built";
+  std::string gzip = find_on_path("gzip");
+  if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";
+  // A NAME section behind 7 KiB of comments, read on in steps, and one
+  // that the roff bound cuts short, taken as it stands up to the
+  // description's bound.
+  std::string comments;
+  for (int i = 0; i < 100; i++) comments += ".\\\" " + std::string(70, 'c') + "\n";
+  std::string late = comments + kManPage;
+  std::string cut = ".TH CUT 1\n.SH NAME\n" + std::string(20000, 'n') + "\n";
+  t.write("plain/late", late);
+  t.write("plain/cut", cut);
+  for (const char* name : {"late", "cut"}) {
+    std::string command = gzip + " -c -n < '" + (t / "plain/") + name + "' > '" + (t / "z/") +
+                          name + ".DOC.gz'";
+    t.mkdir("z");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  EXPECT_EQ(run_in(t, "z", {"-bd"}).out,
+            "cut\tz/cut.DOC.gz\t" + std::string(4096, 'n') + "\n" +
+            "late\tz/late.DOC.gz\tman-page, other - show a manual page - briefly\n");
+}
+
 TEST_F(Describe, ADocumentThatCannotBeReadIsReported) {
   t.write("s3/locked.DOC", "secret\n");
   chmod((t / "s3/locked.DOC").c_str(), 0);

@@ -358,6 +358,13 @@ TEST(Listing, ANoteOnATerminalWhenNothingMatched) {
       {"missing;s", {"-l", "2", "zz"}, "zz*.DOC : no document matched\n"},  // only section 2
       {"s", {"-l", "ap"}, ""},
       {"s", {"-l", "ap\033]0;x\a"}, "ap?]0;x?*.DOC : no document matched\n"},
+      // The description listing says the same; its names-only form is as
+      // quiet as the names listing.
+      {"s", {"-d", "nosuch"}, "nosuch*.DOC : no document matched\n"},
+      {"missing;s", {"-d", "zz"},
+       "zz*.DOC : no document matched\nmissing : directory not found\n"},
+      {"s", {"-d", "ap"}, ""},
+      {"s", {"-bd", "nosuch"}, ""},
   };
   for_each_case(cases, [](const auto& c) { return c.path + " " + shown_args(c.args); }, [&](const auto& c) {
     Invocation r = invocation_in(t, c.path, c.args);

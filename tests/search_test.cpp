@@ -200,6 +200,32 @@ TEST_F(Search, LinesLongerThanAnyBuffer) {
   EXPECT_EQ(out.status, 0);
 }
 
+TEST_F(Search, ABinaryVerdictFromTheDocumentsOwnFirstBytes) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // A NUL within the first 2 KiB of text makes a document binary, one
+  // further on does not: the same whether the document is searched alone or
+  // after a long line has grown the thread's buffers.
+  const struct {
+    size_t nul_at;
+    bool binary;
+  } cases[] = {{0, true}, {2047, true}, {2048, false}, {17000, false}, {100000, false}};
+  t.write("bv/A.DOC", "hello " + std::string(300000, 'x') + "\n");
+  for_each_case(cases, [](const auto& c) { return std::to_string(c.nul_at); }, [&](const auto& c) {
+    std::string text = c.nul_at == 0 ? std::string() : "hello\n" + std::string(c.nul_at - 6, 'y');
+    t.write("bv/B.DOC", text + std::string(1, '\0') + "\nhello\n");
+    std::string b = c.binary ? "bv/B.DOC: binary document matches\n"
+                             : "bv/B.DOC:1:hello\nbv/B.DOC:3:hello\n";
+    Invocation after = with({"-k", "hello"});
+    after.env["HLPPATH"] = "bv";
+    after.in_child = on_one_processor;
+    Invocation alone = after;
+    alone.args = {"-k", "hello", "b"};
+    Result r = run(after);
+    EXPECT_EQ(r.out.substr(r.out.find("bv/B.DOC")), b);
+    EXPECT_EQ(run(alone).out, b);
+  });
+}
+
 TEST_F(Search, UnreadableDocumentIsReportedAndTheSearchGoesOn) {
   SKIP_ON_WINDOWS("wine runs only as the owner of its prefix, so the run cannot drop to another user");
   chmod((t / "s1/INTRO.DOC").c_str(), 0);

@@ -2,6 +2,8 @@
 // the name and the first bytes both say the file is compressed.
 #include "document.h"
 
+#include <string.h>
+
 #include "decompress.h"
 #include "files.h"
 
@@ -18,21 +20,18 @@ struct DocumentReading {
 
 namespace {
 
-// The file's first bytes. The file is set back to its start where it can
-// be; a pipe's bytes are kept in `reading` instead, to be handed out first.
-size_t read_head(int fd, unsigned char* head, DocumentReading** reading) {
-  size_t length = 0;
-  while (length < kMagicLength) {
-    long n = read_fd(fd, head + length, kMagicLength - length);
-    if (n <= 0) break;
-    length += static_cast<size_t>(n);
+// Reads the file's first block, at least its magic's length where the file
+// has that many bytes, into `r`'s input: a compressed document's decoding
+// starts from it, so that the file is not set back and read again.
+void read_first_block(int fd, DocumentReading* r) {
+  while (r->left < kMagicLength) {
+    long n = read_fd(fd, r->input + r->left, sizeof r->input - r->left);
+    if (n <= 0) {
+      r->end = n == 0;
+      break;
+    }
+    r->left += static_cast<size_t>(n);
   }
-  if (rewind_fd(fd)) return length;
-  DocumentReading* r = new DocumentReading;
-  for (size_t i = 0; i < length; i++) r->input[i] = head[i];
-  r->left = length;
-  *reading = r;
-  return length;
 }
 
 }  // namespace
@@ -43,16 +42,18 @@ bool open_document(Document* doc, const char* path) {
   if (doc->fd < 0) return false;
   Compression format = compression_named(path);
   if (format == Compression::none || !compression_built(format)) return true;
-  unsigned char head[kMagicLength];
-  DocumentReading* reading = nullptr;
-  size_t length = read_head(doc->fd, head, &reading);
+  DocumentReading* reading = new DocumentReading;
+  read_first_block(doc->fd, reading);
   // A library missing at run time counts as a format left out of the build.
-  if (compression_magic(format, head, length) && compression_available(format)) {
-    if (!reading) reading = new DocumentReading;
+  if (compression_magic(format, reading->input, reading->left) && compression_available(format)) {
     reading->decoder = new_decoder(format);
     // A library that cannot start a decoder leaves the text unreadable.
     if (!reading->decoder) reading->failed = true;
-  }
+  } else if (rewind_fd(doc->fd)) {
+    // Not compressed after all: the file's bytes as they stand.
+    delete reading;
+    reading = nullptr;
+  }  // else a pipe, whose bytes read are handed out first
   doc->reading = reading;
   return true;
 }
@@ -67,7 +68,7 @@ long read_document(Document* doc, char* buffer, size_t size) {
     // A pipe whose first bytes were read to look for a magic, not found.
     if (r->left == 0) return read_fd(doc->fd, buffer, size);
     size_t n = r->left < size ? r->left : size;
-    for (size_t i = 0; i < n; i++) buffer[i] = static_cast<char>(r->next[i]);
+    memcpy(buffer, r->next, n);
     r->next += n;
     r->left -= n;
     return static_cast<long>(n);
@@ -83,6 +84,21 @@ long read_document(Document* doc, char* buffer, size_t size) {
     long n = decode(r->decoder, &r->next, &r->left, r->end, buffer, size);
     if (n != 0 || r->end) return n;
   }
+}
+
+size_t read_document_fully(Document* doc, char* buffer, size_t size, bool* failed) {
+  size_t got = 0;
+  while (got < size) {
+    long n = read_document(doc, buffer + got, size - got);
+    if (n < 0) *failed = true;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+bool text_is_binary(const char* text, size_t length) {
+  return memchr(text, '\0', length < kBinaryWindow ? length : kBinaryWindow) != nullptr;
 }
 
 void close_document(Document* doc) {

@@ -16,19 +16,8 @@ const size_t kMostRead = 256 << 10;  // the most one fill asks for
 // and a large one goes in fewer reads than with smaller blocks.
 const size_t kFirstBuffer = 64 << 10;
 const size_t kLargestBuffer = kLongestHeldLine + kMostRead;
-
-// Reads until `size` bytes are in or the text ends. Returns the count read,
-// with `*failed` set when the text could not be read on to its end.
-size_t read_full(Document* doc, char* buffer, size_t size, bool* failed) {
-  size_t got = 0;
-  while (got < size) {
-    long n = read_document(doc, buffer + got, size - got);
-    if (n < 0) *failed = true;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
-}
+// The first fill holds what tells a binary document.
+static_assert(kFirstBuffer >= kBinaryWindow, "the first fill holds the binary window");
 
 size_t count_newlines(const char* p, size_t length) {
   return static_cast<size_t>(std::count(p, p + length, '\n'));
@@ -65,7 +54,7 @@ struct Scan {
   // Appends up to `want` bytes of the text, as far as the buffer has room.
   void fill(size_t want) {
     want = std::min(want, buffers->size - length);
-    size_t n = read_full(&doc, raw + length, want, &read_failed);
+    size_t n = read_document_fully(&doc, raw + length, want, &read_failed);
     fold_copy(folded + length, raw + length, n);
     length += n;
     if (n < want || read_failed) at_end = true;
@@ -163,7 +152,7 @@ bool read_again_to(Scan* s, unsigned long long start) {
   }
   for (unsigned long long skipped = 0; skipped < start;) {
     size_t want = static_cast<size_t>(std::min<unsigned long long>(kMostRead, start - skipped));
-    size_t n = read_full(&s->doc, s->raw, want, &s->read_failed);
+    size_t n = read_document_fully(&s->doc, s->raw, want, &s->read_failed);
     if (n < want) {  // reported as the scan ends
       s->read_failed = true;
       return false;
@@ -302,7 +291,7 @@ ScanEnd scan_text(Scan* s) {
   if (s->phrase->in_no_line) return ScanEnd::done;
   s->fill(kMostRead);
   if (sink.whole == WholeText::always ||
-      (sink.whole == WholeText::when_binary && memchr(s->raw, '\0', s->length))) {
+      (sink.whole == WholeText::when_binary && text_is_binary(s->raw, s->length))) {
     if (whole_text_holds(s)) sink.whole_matched();
   } else {
     scan_text_lines(s);

@@ -1,6 +1,7 @@
-// The description listing: each document read up to its first line that
-// holds a letter or digit, on the ordered writer's threads, so that the
-// lines come out in the listing's order whatever thread reads which.
+// The description listing: each document read as far as its description
+// (a manual page's NAME line, or the first line that holds a letter or
+// digit), on the ordered writer's threads, so that the lines come out in
+// the listing's order whatever thread reads which.
 #include "describe.h"
 
 #include <string.h>
@@ -14,14 +15,16 @@
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
+#include "roff_description.h"
 #include "section_documents.h"
 #include "terminal.h"
 
 namespace {
 
-// What one read of a description asks for: a description is nearly always
-// in the first.
-const size_t kDescriptionRead = 16 << 10;
+// A description is read first as far as the binary verdict needs, where a
+// manual page's NAME section nearly always ends, then in small steps, since
+// a compressed page is decoded only as far as it is read.
+const size_t kReadStep = 2 << 10;
 const size_t kNameColumn = 24;  // the widest the names' column grows
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -45,12 +48,96 @@ void drop_cut_character(std::string* text) {
   if (lead >= 0xC0 && n - (start - 1) < need) text->resize(start - 1);
 }
 
-void trim_blanks(std::string* text) {
+void trim_trailing_blanks(std::string* text) {
   size_t end = text->size();
   while (end > 0 && is_blank((*text)[end - 1])) end--;
-  size_t begin = 0;
-  while (begin < end && is_blank((*text)[begin])) begin++;
-  *text = text->substr(begin, end - begin);
+  text->resize(end);
+}
+
+// The beginning of a document's text, held from its start for the roff
+// unit, which is given the whole of it each time it asks for more.
+struct Beginning {
+  char text[kRoffDescriptionBound];
+  size_t length = 0;
+  bool at_end = false;
+  bool failed = false;
+};
+
+// Reads on until `want` bytes are held (at most the buffer) or the text ends.
+void read_on(Document* doc, Beginning* b, size_t want) {
+  want = std::min(want, sizeof b->text);
+  if (want <= b->length) return;
+  size_t n = read_document_fully(doc, b->text + b->length, want - b->length, &b->failed);
+  b->at_end = b->at_end || b->length + n < want || b->failed;
+  b->length += n;
+}
+
+// A description held to its bound, without blanks at its end.
+void bound_description(std::string* text) {
+  if (text->size() >= kDescriptionBytes) {
+    text->resize(kDescriptionBytes);
+    drop_cut_character(text);
+  }
+  trim_trailing_blanks(text);
+}
+
+// A manual page's NAME line, read on in steps until the roff unit has its
+// answer or the roff bound is reached. False when the page has none.
+bool roff_name_line(Document* doc, Beginning* b, std::string* description) {
+  for (;;) {
+    bool whole = b->at_end || b->length == sizeof b->text;
+    RoffScan scan = roff_description(b->text, b->length, whole, description);
+    if (scan != RoffScan::more) {
+      bound_description(description);
+      return scan == RoffScan::found;
+    }
+    read_on(doc, b, b->length + kReadStep);
+    if (b->failed) return false;
+  }
+}
+
+// Where the first line holding a letter or digit stands, as the text goes by.
+struct FirstLine {
+  std::string line;  // the line's bytes from its first that is not blank
+  bool meaningful = false;
+  bool done = false;
+};
+
+// Takes the next bytes of the text. The bound counts from the line's first
+// byte that is not blank, since the blanks before it are taken off anyway.
+void feed_first_line(FirstLine* f, const char* p, const char* end) {
+  while (p < end && !f->done) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    if (f->line.empty())
+      while (p < stop && is_blank(*p)) p++;
+    if (!f->meaningful) f->meaningful = std::any_of(p, stop, is_meaningful);
+    size_t room = kDescriptionBytes - f->line.size();
+    f->line.append(p, std::min(room, static_cast<size_t>(stop - p)));
+    if (f->meaningful && (nl || f->line.size() >= kDescriptionBytes)) {
+      f->done = true;
+    } else if (nl) {
+      f->line.clear();
+      p = nl + 1;
+    } else {
+      p = end;
+    }
+  }
+}
+
+// The first line of the text that holds a letter or digit: from what is
+// held, then block by block.
+void first_line(Document* doc, Beginning* b, std::string* description) {
+  FirstLine f;
+  feed_first_line(&f, b->text, b->text + b->length);
+  while (!f.done && !b->at_end) {
+    b->length = 0;
+    read_on(doc, b, sizeof b->text);
+    feed_first_line(&f, b->text, b->text + b->length);
+  }
+  if (!f.meaningful || b->failed) return;
+  bound_description(&f.line);
+  *description = std::move(f.line);
 }
 
 // What a description job needs to know, the same for every document.
@@ -200,49 +287,19 @@ bool describe_matching(const Describe& d, const std::vector<ListedSection>& sect
 }  // namespace
 
 const char* read_description(const char* path, std::string* description) {
-  std::string& line = *description;
-  line.clear();
+  description->clear();
   Document doc;
   if (!open_document(&doc, path)) return "file open error";
-  char block[kDescriptionRead];
-  const char* error = nullptr;
-  bool meaningful = false, done = false, binary = false;
-  while (!done) {
-    long n = read_document(&doc, block, sizeof block);
-    if (n < 0) {
-      error = "file read error";
-      break;
-    }
-    if (n == 0) break;
-    const char* end = block + n;
-    for (const char* p = block; p < end && !done;) {
-      const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* stop = nl ? nl : end;
-      if (memchr(p, '\0', static_cast<size_t>(stop - p))) {
-        binary = done = true;
-        break;
-      }
-      if (!meaningful) meaningful = std::any_of(p, stop, is_meaningful);
-      size_t room = kDescriptionBytes - std::min(line.size(), kDescriptionBytes);
-      line.append(p, std::min(room, static_cast<size_t>(stop - p)));
-      if (meaningful && (nl || line.size() >= kDescriptionBytes)) {
-        done = true;
-      } else if (nl) {
-        line.clear();
-        p = nl + 1;
-      } else {
-        p = end;
-      }
-    }
+  Beginning b;
+  read_on(&doc, &b, kBinaryWindow);
+  if (!b.failed && !text_is_binary(b.text, b.length)) {
+    bool named = is_roff_text(b.text, b.length) && roff_name_line(&doc, &b, description);
+    if (!named && !b.failed) first_line(&doc, &b, description);
   }
   close_document(&doc);
-  if (binary || !meaningful || error) {
-    line.clear();
-    return error;
-  }
-  if (line.size() >= kDescriptionBytes) drop_cut_character(&line);
-  trim_blanks(&line);
-  return nullptr;
+  if (!b.failed) return nullptr;
+  description->clear();
+  return "file read error";
 }
 
 bool describe_sections(const SectionList& sections, int section, const char* pattern,
@@ -260,9 +317,14 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });
-  if (!phrase) return describe_all(d, listed);
-  // A search reads each file once, at its first place; the listing lists names.
-  FilesTaken taken;
-  for (ListedSection& s : listed) drop_files_taken(&s.documents, &taken);
-  return describe_matching(d, listed);
+  if (phrase) {
+    // A search reads each file once, at its first place; the listing lists names.
+    FilesTaken taken;
+    for (ListedSection& s : listed) drop_files_taken(&s.documents, &taken);
+    return describe_matching(d, listed);
+  }
+  bool any = describe_all(d, listed);
+  // The names-only form stays as quiet as the names listing.
+  if (!any && !bare) note_nothing_listed(sections, section, pattern);
+  return any;
 }

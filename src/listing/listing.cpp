@@ -89,17 +89,19 @@ int list_section(int number, const char* directory, const char* pattern,
   return n;
 }
 
-// Said on a terminal only, where a user reads it: the listing's own output
-// stays as it is, whatever reads it.
-void note_nothing_listed(const SectionList& sections, SectionRange range, const char* pattern) {
+}  // namespace
+
+// Said on a terminal only: the listing's own output stays as it is,
+// whatever reads it.
+void note_nothing_listed(const SectionList& sections, int section, const char* pattern) {
+  if (!stderr_is_terminal()) return;
+  SectionRange range = sections_covered(sections, section);
   std::string note = terminal_safe(pattern) + " : no document matched\n";
   for (int i = range.first; i <= range.last; i++)
     if (!path_exists(sections.dirs[i - 1]))
       note += terminal_safe(sections.dirs[i - 1]) + " : directory not found\n";
   put_error(note);
 }
-
-}  // namespace
 
 void list_entries(std::vector<SectionDocument>* documents, const ListingStyle& style) {
   sort_listed(documents);
@@ -123,7 +125,7 @@ void list_sections(const SectionList& sections, int section, const char* pattern
   int listed = 0;
   for (int i = range.first; i <= range.last; i++)
     listed += list_section(i, sections.dirs[i - 1], pattern, style);
-  if (listed == 0 && stderr_is_terminal()) note_nothing_listed(sections, range, pattern);
+  if (listed == 0) note_nothing_listed(sections, section, pattern);
 }
 
 bool shows_header(const ListedSection& s, const ListingStyle& style) {
