@@ -33,9 +33,7 @@ const Format kFormats[] = {
     {"zstd", ".zst", "zstd", "zstd -q -c"},
 };
 
-bool built(const Format& f) {
-  return std::string(" " HVIEW_FORMATS " ").find(std::string(" ") + f.name + " ") != std::string::npos;
-}
+bool built(const Format& f) { return format_built(f.name); }
 
 // Whether the format's tool, which makes the test's documents, is on PATH;
 // where it is not, the note of what was left out names it.

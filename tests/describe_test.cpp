@@ -154,7 +154,7 @@ TEST_F(Describe, PhraseInTheNameOrTheDescription) {
 }
 
 TEST_F(Describe, CompressedDocumentsAreDecoded) {
-  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+  if (!format_built("gzip"))
     GTEST_SKIP() << "gzip not built";
   std::string gzip = find_on_path("gzip");
   if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";
@@ -257,7 +257,7 @@ TEST_F(Describe, ManualPagesByTheirNameSection) {
 }
 
 TEST_F(Describe, CompressedManualPagesAreReadAsFarAsTheirNameSection) {
-  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+  if (!format_built("gzip"))
     GTEST_SKIP() << "gzip not built";
   std::string gzip = find_on_path("gzip");
   if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";

@@ -100,7 +100,7 @@ TEST_F(Find, AWordAcrossABlocksEdgeAndCompressedDocuments) {
   std::string big = std::string(65533, 'x') + "\nzebra lion\n";
   t.write("s1/big.DOC", big);
   std::string in = t.write("plain", "Zipped\nthe zebra lion\n");
-  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+  if (!format_built("gzip"))
     GTEST_SKIP() << "gzip not built";
   std::string gzip = find_on_path("gzip");
   if (gzip.empty()) GTEST_SKIP() << "gzip not on PATH";

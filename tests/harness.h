@@ -165,6 +165,17 @@ std::string find_on_path(const std::string& name);
 
 std::string read_file(const std::string& path);
 
+/// Whether the hview under test reads the compression format `name` ("gzip",
+/// "xz", ...); the Windows build's tests are not told, and skip what needs one.
+inline bool format_built(const std::string& name) {
+#ifdef HVIEW_FORMATS
+  return std::string(" " HVIEW_FORMATS " ").find(" " + name + " ") != std::string::npos;
+#else
+  (void)name;
+  return false;
+#endif
+}
+
 /// A file's bytes, the file then removed, so that what a program records
 /// next stands alone ("" where there was none).
 std::string take_file(const std::string& path);

@@ -104,16 +104,6 @@ TEST(Lookup, NameOfNoDocument) {
   });
 }
 
-// Whether the build under test reads gzip; the Windows build's tests are
-// not told, and skip the cases that need it.
-bool gzip_built() {
-#ifdef HVIEW_FORMATS
-  return std::string(" " HVIEW_FORMATS " ").find(" gzip ") != std::string::npos;
-#else
-  return false;
-#endif
-}
-
 // Each document holds its own path, so that what a run copies names the file
 // it opened.
 struct OpenedAndListed : ::testing::Test {
@@ -125,7 +115,7 @@ struct OpenedAndListed : ::testing::Test {
           "s1/Apple.DOC", "s2/ls.DOC", "s2/pre-fix.DOC", "s2/prefix.DOC", "s2/Mixed.DOC"})
       t.write(path, path);
     std::string tool = find_on_path("gzip");
-    gzip = !tool.empty() && gzip_built();
+    gzip = !tool.empty() && format_built("gzip");
     if (!gzip) return;
     // A compressed copy beside its document; one document compressed under
     // two names that differ in case; one stored compressed alone.

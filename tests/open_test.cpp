@@ -123,7 +123,7 @@ TEST_F(Open, VerboseShowsTheLineFound) {
 }
 
 TEST_F(Open, TheLineOfACompressedDocumentsText) {
-  if (std::string(" " HVIEW_FORMATS " ").find(" gzip ") == std::string::npos)
+  if (!format_built("gzip"))
     GTEST_SKIP() << "gzip not built";
   if (find_on_path("gzip").empty()) GTEST_SKIP() << "gzip not on PATH";
   std::string in = t.write("z.in", "first\nsecond\nthird target\n");
