@@ -1,7 +1,8 @@
 // The closeness of a name to an entry text against a plain full table of the
 // Damerau-Levenshtein distance (optimal alignment) over the whole texts,
 // with the rules of suggest.h: the distance doubled when within the limit,
-// else one more than twice the best distance of a head of the entry.
+// else, for a name of three symbols or more, one more than twice the best
+// distance of a head of the entry.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 
@@ -55,6 +56,7 @@ int reference(const std::string& name, const std::string& entry, bool utf8) {
   std::vector<std::vector<int>> d = table(a, b);
   int whole = d[a.size()][b.size()];
   if (whole <= limit) return 2 * whole;
+  if (a.size() <= 2) return -1;  // a head of a name that short says nothing
   int head = *std::min_element(d[a.size()].begin(), d[a.size()].end());
   return head <= 1 ? 2 * head + 1 : -1;
 }
