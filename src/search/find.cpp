@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "describe.h"
 #include "display_width.h"
@@ -33,7 +35,8 @@ struct Found {
   size_t order;          // its place in the listing's order
   const char* text;      // its entry text, its file's name behind it
   unsigned long long length;
-  WordSet name, description;
+  WordSet name, description, lead;
+  size_t key;            // its description key's hash, 0 for none
   uint32_t counts_at;    // where its counts begin in its worker's
   uint32_t lines_at;     // where its lines begin in its worker's
   uint16_t line_count;
@@ -118,6 +121,12 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   found.length = tally.length;
   found.name = name;
   found.description = words_in_line(f->question, description.data(), description.size());
+  found.lead = tally.lead_words;
+  // Kept as a hash: the keys of a hundred thousand documents would take
+  // more room than the rest of their records, and two keys that differ
+  // share a 64-bit hash too seldom to matter to an order.
+  std::string key = description_key(description.data(), description.size());
+  found.key = key.empty() ? 0 : std::hash<std::string>()(key) | 1;
   found.counts_at = static_cast<uint32_t>(w->counts.size());
   found.lines_at = static_cast<uint32_t>(w->lines.size());
   found.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
@@ -151,9 +160,26 @@ void holdings_of(const Ranked& r, size_t word_count, Holdings* h) {
   h->words.counts = h->counts.data();
   h->words.name = found.name;
   h->words.description = found.description;
+  h->words.lead = found.lead;
   h->words.length = found.length;
   h->words.lines = h->lines.data();
   h->words.line_count = h->lines.size();
+}
+
+// The documents whose description says what one ranked above says go
+// after the rest, each part in its order.
+void sink_repeats(std::vector<Ranked>* ranked) {
+  std::unordered_set<size_t> keys;
+  std::vector<Ranked> repeats;
+  size_t kept = 0;
+  for (const Ranked& r : *ranked) {
+    size_t key = r.found->key;
+    if (key && !keys.insert(key).second)
+      repeats.push_back(r);
+    else
+      (*ranked)[kept++] = r;
+  }
+  std::copy(repeats.begin(), repeats.end(), ranked->begin() + static_cast<long>(kept));
 }
 
 struct Ranking {
@@ -207,6 +233,7 @@ Ranking rank(Find* f) {
   std::sort(result.ranked.begin(), result.ranked.end(), [](const Ranked& a, const Ranked& b) {
     return a.score != b.score ? a.score > b.score : a.found->order < b.found->order;
   });
+  sink_repeats(&result.ranked);
   return result;
 }
 
