@@ -70,6 +70,17 @@ TEST_F(Find, ADocumentThatSaysWhatOneAboveSaysComesAfterTheRest) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(Find, BinaryByTheRuleTheSearchFollows) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // A NUL in the first 2048 bytes makes a document binary; one past them
+  // does not, though it is in the first block read.
+  t.write("s1/early.DOC", "zebra\n" + std::string(100, 'x') + std::string(1, '\0') + "\n");
+  t.write("s1/late.DOC", "zebra\n" + std::string(3000, 'x') + std::string(1, '\0') + "\n");
+  Result r = hview("s1", {"-bf", "zebra"});
+  EXPECT_EQ(r.out, "late\ts1/late.DOC\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Find, TiesInTheListingsOrderNarrowedAsTheSearchIs) {
   SKIP_ON_WINDOWS(kBackslashJoins);
   for (const char* name : {"s1/beta.DOC", "s1/alpha.DOC", "s2/alpha.DOC", "s2/gamma.DOC"})

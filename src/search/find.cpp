@@ -14,6 +14,7 @@
 
 #include "describe.h"
 #include "display_width.h"
+#include "document.h"
 #include "document_batches.h"
 #include "files.h"
 #include "line_scanner.h"
@@ -77,7 +78,8 @@ void report(const Find& f, const std::string& path, const char* message, BatchOu
 }
 
 // The pass over one document: its words counted, and a record kept when it
-// holds any. A binary document (a NUL in its first block) is passed by.
+// holds any. A binary document is passed by, by the rule the scanner and
+// the descriptions follow.
 void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOutput* out) {
   const ListedDocument& doc = *batch_doc.document;
   WordTally& tally = w->tally;
@@ -87,7 +89,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   sink.every_block = [&](LineHit* block) {
     if (first) {
       first = false;
-      if (memchr(block->text, '\0', block->length)) {
+      if (text_is_binary(block->text, block->length)) {
         binary = true;
         return false;
       }
