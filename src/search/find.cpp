@@ -54,6 +54,7 @@ struct Worker {
   unsigned long long length = 0;
   ScanBuffers buffers;
   WordTally tally;
+  std::string description;
 };
 
 struct Find {
@@ -84,7 +85,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   const ListedDocument& doc = *batch_doc.document;
   WordTally& tally = w->tally;
   start_tally(f->question, &tally);
-  bool first = true, binary = false;
+  bool first = true, binary = false, described = false;
   LineSink sink;
   sink.every_block = [&](LineHit* block) {
     if (first) {
@@ -93,6 +94,10 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
         binary = true;
         return false;
       }
+      // Described from the bytes at hand, so that the document is opened
+      // once; the description is taken whether or not it is needed, which
+      // costs less than keeping the bytes.
+      described = describe_beginning(block->text, block->length, &w->description);
     }
     tally_block(f->question, block, &tally);
     return true;
@@ -115,8 +120,8 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   if (!tally_holds_any(tally) && !name) return;
   // The description is part of the text, so a document whose text holds
   // none of the words has no description that holds one.
-  std::string description;
-  read_description(doc.path.c_str(), &description);
+  std::string& description = w->description;
+  if (!described) read_description(doc.path.c_str(), &description);
   Found found;
   found.order = batch_doc.order;
   found.text = doc.text;
