@@ -24,6 +24,13 @@
 const char* read_description(const char* path, std::string* description);
 constexpr size_t kDescriptionBytes = 4096;
 
+/// The same description from the first `length` bytes of a document's text
+/// already read (at least kBinaryWindow of them, or all of a shorter text),
+/// for a reader that reads the text anyway. Returns false, with
+/// `description` unset, when those bytes do not settle it (a NAME section
+/// or first line that goes on past them): read_description then does.
+bool describe_beginning(const char* text, size_t length, std::string* description);
+
 /// The description listing of the documents that the listing would show for
 /// `pattern` in one section (section > 0) or all, in its order: under the
 /// listing's headers, each entry text padded to a common column (at most 24

@@ -67,6 +67,27 @@ struct LineWords {
   uint32_t line;
 };
 
+/// Where a manual page's lead paragraph stands: the first paragraph under
+/// its `.SH DESCRIPTION` heading (`.Sh` too), the blank lines, comments and
+/// paragraph requests after the heading passed over, up to the next blank
+/// line or paragraph request. Lines [first, end): none until it is found,
+/// `end` the largest line number while it goes on.
+struct LeadParagraph {
+  enum Seen : uint8_t { heading, start, inside, done } seen = heading;
+  uint32_t first = UINT32_MAX, end = UINT32_MAX;
+};
+
+/// Follows the lead paragraph through one block of whole lines (`raw`,
+/// `length` bytes; its first line an earlier block's rest unless
+/// `starts_line`), whose first line is line `line`.
+void follow_lead(const char* raw, size_t length, bool starts_line, uint32_t line,
+                 LeadParagraph* lead);
+
+/// Whether line `line` is in the lead paragraph as far as it is known.
+inline bool in_lead(const LeadParagraph& lead, uint32_t line) {
+  return line >= lead.first && line < lead.end;
+}
+
 /// What one pass over a document finds, as its blocks come.
 struct WordTally {
   std::vector<uint32_t> counts;  ///< the matches of each word
@@ -75,6 +96,8 @@ struct WordTally {
   /// holds it, none of them held within another.
   std::vector<LineWords> lines;
   unsigned long long length = 0;  ///< the text's bytes
+  LeadParagraph lead;
+  WordSet lead_words = 0;  ///< the words the lead paragraph holds
   long long line = 1;             ///< the number of the line the next block begins with
   // A line that comes in parts: the words and comment found so far, and the
   // bytes the last part left to hand in again.

@@ -58,6 +58,29 @@ TEST_F(Find, TheBestAnswerFirst) {
   });
 }
 
+TEST_F(Find, ADocumentThatSaysWhatOneAboveSaysComesAfterTheRest) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // b scores next to a, and says the same after its dash; c scores less.
+  t.write("s1/a.DOC", "a - copy files\ncopy files copy\n");
+  t.write("s1/b.DOC", "b beta - Copy  files\ncopy files copy\n");
+  t.write("s1/c.DOC", "c - moves things\nfiles copy\n");
+  t.write("s1/d.DOC", "d\nfiles\n");
+  Result r = hview("s1", {"-bf", "copy files"});
+  EXPECT_EQ(r.out, "a\ts1/a.DOC\nc\ts1/c.DOC\nd\ts1/d.DOC\nb\ts1/b.DOC\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Find, BinaryByTheRuleTheSearchFollows) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // A NUL in the first 2048 bytes makes a document binary; one past them
+  // does not, though it is in the first block read.
+  t.write("s1/early.DOC", "zebra\n" + std::string(100, 'x') + std::string(1, '\0') + "\n");
+  t.write("s1/late.DOC", "zebra\n" + std::string(3000, 'x') + std::string(1, '\0') + "\n");
+  Result r = hview("s1", {"-bf", "zebra"});
+  EXPECT_EQ(r.out, "late\ts1/late.DOC\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Find, TiesInTheListingsOrderNarrowedAsTheSearchIs) {
   SKIP_ON_WINDOWS(kBackslashJoins);
   for (const char* name : {"s1/beta.DOC", "s1/alpha.DOC", "s2/alpha.DOC", "s2/gamma.DOC"})

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "describe.h"
+#include "harness.h"
 #include "roff_description.h"
 
 namespace {
@@ -102,6 +104,36 @@ TEST(RoffDescription, AsksForMoreUntilTheSectionEnds) {
   EXPECT_EQ(roff_description(page.data(), page.find("more"), true, &description), RoffScan::found);
   EXPECT_EQ(description, "x - y");
   EXPECT_EQ(roff_description(page.data(), 8, true, &description), RoffScan::none);
+}
+
+}  // namespace
+
+namespace {
+
+// The description from bytes a reader already holds is the one read_description
+// reads, or none when those bytes do not settle it.
+TEST(DescribeBeginning, AgreesWithTheDescriptionRead) {
+  TempDir t;
+  const struct {
+    const char* what;
+    std::string text;
+    bool settled;
+  } cases[] = {
+      {"a first line", "\n  \t\n  First line of words  \t\r\nsecond\n", true},
+      {"a manual page", ".TH X 1\n.SH NAME\nx \\- do a thing\n.SH SYNOPSIS\n", true},
+      // A NAME section may still come: the roff unit wants more.
+      {"a short page without NAME", ".TH X 1\n.SH SYNOPSIS\nx [y]\n", false},
+      {"binary", std::string("ab\0cd\nwords\n", 12), true},
+      {"a first line not ended", "words", false},
+      {"a NAME section past the bytes held", ".TH X 1\n.SH NAME\n" + std::string(3000, 'n'),
+       false},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    std::string read, held = "unset";
+    ASSERT_EQ(read_description(t.write("doc.DOC", c.text).c_str(), &read), nullptr);
+    EXPECT_EQ(describe_beginning(c.text.data(), c.text.size(), &held), c.settled);
+    if (c.settled) EXPECT_EQ(held, read);
+  });
 }
 
 }  // namespace

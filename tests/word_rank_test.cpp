@@ -139,6 +139,49 @@ TEST(Question, AWordAtEachPlaceAroundTheEdgeOfALongLinesParts) {
     }
 }
 
+TEST(Question, TheLeadParagraphIsTheFirstUnderTheDescriptionHeading) {
+  TempDir t;
+  Question q = make_question("zebra lion");
+  const struct {
+    const char* what;
+    std::string text;
+    WordSet lead;
+  } cases[] = {
+      {"the first paragraph's lines, markup and all",
+       ".TH X 1\n.SH NAME\nx \\- a lion\n.SH DESCRIPTION\n.PP\n.\\\" note\n\n"
+       "Shows a\n.B zebra\n.PP\nand a lion\n",
+       1},
+      {"a blank line ends it", ".SH \"DESCRIPTION\"  \nfirst line\n \t\nzebra lion\n", 0},
+      {"a later paragraph request ends it", ".Sh DESCRIPTION\nzebra\n.TP\nlion\n", 1},
+      {"up to the text's end", ".SH DESCRIPTION\nthe lion\nand zebra", 3},
+      {"a request with a longer name does not", ".SH DESCRIPTION\nlion\n.PD 0\nzebra\n", 3},
+      {"no heading, no lead", ".SH SYNOPSIS\nzebra lion\n", 0},
+      {"a heading in other words is none", ".SH DESCRIPTION OF IT\nzebra\n", 0},
+      {"the heading past the first block",
+       std::string(70000, '\n') + ".SH DESCRIPTION\nlion\n", 2},
+  };
+  for_each_case(cases, [](const auto& c) { return c.what; }, [&](const auto& c) {
+    WordTally tally = tally_of(t.write("doc.DOC", c.text), q);
+    EXPECT_EQ(tally.lead_words, c.lead);
+  });
+}
+
+TEST(WordRank, TheDescriptionKeyIsWhatFollowsTheFirstDash) {
+  const struct {
+    const char* description;
+    const char* key;
+  } cases[] = {
+      {"gcloud beta cp - Copy  Files\tto a VM ", "copy files to a vm"},
+      {"a-b - c - d", "c - d"},
+      {"no dash here", ""},
+      {"nothing after - ", ""},
+      {"x-y-z", ""},
+  };
+  for_each_case(cases, [](const auto& c) { return c.description; }, [](const auto& c) {
+    EXPECT_EQ(description_key(c.description, strlen(c.description)), c.key);
+  });
+}
+
 TEST(WordRank, ARareWordOnceOutweighsACommonOneOften) {
   std::vector<double> weights = {word_weight(100, 90), word_weight(100, 2)};
   EXPECT_GT(weights[0], 0);
@@ -154,8 +197,12 @@ TEST(WordRank, TheNameTheDescriptionAndTheBestLineWeigh) {
   LineWords lines[] = {{1, 4}, {2, 7}, {3, 9}};
   DocumentWords plain{counts, 0, 0, 100, lines, 2};
   DocumentWords named = plain, described = plain, both_lines = plain;
+  DocumentWords lead = plain;
   named.name = 1;
   described.description = 1;
+  lead.lead = 1;
+  EXPECT_GT(score_document(lead, weights, 100).score, score_document(plain, weights, 100).score);
+  EXPECT_LT(score_document(lead, weights, 100).score, score_document(named, weights, 100).score);
   both_lines.line_count = 3;
   double base = score_document(plain, weights, 100).score;
   EXPECT_GT(score_document(named, weights, 100).score, base);

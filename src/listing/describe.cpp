@@ -302,6 +302,29 @@ const char* read_description(const char* path, std::string* description) {
   return "file read error";
 }
 
+bool describe_beginning(const char* text, size_t length, std::string* description) {
+  description->clear();
+  if (text_is_binary(text, length)) return true;
+  // As read_description reads: the roff unit's answer is final once it has
+  // its bound, or when it is not "more".
+  size_t held = std::min(length, kRoffDescriptionBound);
+  if (is_roff_text(text, std::min(length, kBinaryWindow))) {
+    RoffScan scan = roff_description(text, held, held == kRoffDescriptionBound, description);
+    if (scan == RoffScan::more) return false;
+    if (scan == RoffScan::found) {
+      bound_description(description);
+      return true;
+    }
+    description->clear();
+  }
+  FirstLine f;
+  feed_first_line(&f, text, text + length);
+  if (!f.done) return false;
+  bound_description(&f.line);
+  *description = std::move(f.line);
+  return true;
+}
+
 bool describe_sections(const SectionList& sections, int section, const char* pattern,
                        const char* phrase, bool bare, const ListingStyle& style) {
   Describe d;

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "describe.h"
 #include "display_width.h"
+#include "document.h"
 #include "document_batches.h"
 #include "files.h"
 #include "line_scanner.h"
@@ -33,7 +36,8 @@ struct Found {
   size_t order;          // its place in the listing's order
   const char* text;      // its entry text, its file's name behind it
   unsigned long long length;
-  WordSet name, description;
+  WordSet name, description, lead;
+  size_t key;            // its description key's hash, 0 for none
   uint32_t counts_at;    // where its counts begin in its worker's
   uint32_t lines_at;     // where its lines begin in its worker's
   uint16_t line_count;
@@ -50,6 +54,7 @@ struct Worker {
   unsigned long long length = 0;
   ScanBuffers buffers;
   WordTally tally;
+  std::string description;
 };
 
 struct Find {
@@ -74,20 +79,25 @@ void report(const Find& f, const std::string& path, const char* message, BatchOu
 }
 
 // The pass over one document: its words counted, and a record kept when it
-// holds any. A binary document (a NUL in its first block) is passed by.
+// holds any. A binary document is passed by, by the rule the scanner and
+// the descriptions follow.
 void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOutput* out) {
   const ListedDocument& doc = *batch_doc.document;
   WordTally& tally = w->tally;
   start_tally(f->question, &tally);
-  bool first = true, binary = false;
+  bool first = true, binary = false, described = false;
   LineSink sink;
   sink.every_block = [&](LineHit* block) {
     if (first) {
       first = false;
-      if (memchr(block->text, '\0', block->length)) {
+      if (text_is_binary(block->text, block->length)) {
         binary = true;
         return false;
       }
+      // Described from the bytes at hand, so that the document is opened
+      // once; the description is taken whether or not it is needed, which
+      // costs less than keeping the bytes.
+      described = describe_beginning(block->text, block->length, &w->description);
     }
     tally_block(f->question, block, &tally);
     return true;
@@ -110,14 +120,20 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   if (!tally_holds_any(tally) && !name) return;
   // The description is part of the text, so a document whose text holds
   // none of the words has no description that holds one.
-  std::string description;
-  read_description(doc.path.c_str(), &description);
+  std::string& description = w->description;
+  if (!described) read_description(doc.path.c_str(), &description);
   Found found;
   found.order = batch_doc.order;
   found.text = doc.text;
   found.length = tally.length;
   found.name = name;
   found.description = words_in_line(f->question, description.data(), description.size());
+  found.lead = tally.lead_words;
+  // Kept as a hash: the keys of a hundred thousand documents would take
+  // more room than the rest of their records, and two keys that differ
+  // share a 64-bit hash too seldom to matter to an order.
+  std::string key = description_key(description.data(), description.size());
+  found.key = key.empty() ? 0 : std::hash<std::string>()(key) | 1;
   found.counts_at = static_cast<uint32_t>(w->counts.size());
   found.lines_at = static_cast<uint32_t>(w->lines.size());
   found.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
@@ -151,9 +167,26 @@ void holdings_of(const Ranked& r, size_t word_count, Holdings* h) {
   h->words.counts = h->counts.data();
   h->words.name = found.name;
   h->words.description = found.description;
+  h->words.lead = found.lead;
   h->words.length = found.length;
   h->words.lines = h->lines.data();
   h->words.line_count = h->lines.size();
+}
+
+// The documents whose description says what one ranked above says go
+// after the rest, each part in its order.
+void sink_repeats(std::vector<Ranked>* ranked) {
+  std::unordered_set<size_t> keys;
+  std::vector<Ranked> repeats;
+  size_t kept = 0;
+  for (const Ranked& r : *ranked) {
+    size_t key = r.found->key;
+    if (key && !keys.insert(key).second)
+      repeats.push_back(r);
+    else
+      (*ranked)[kept++] = r;
+  }
+  std::copy(repeats.begin(), repeats.end(), ranked->begin() + static_cast<long>(kept));
 }
 
 struct Ranking {
@@ -207,6 +240,7 @@ Ranking rank(Find* f) {
   std::sort(result.ranked.begin(), result.ranked.end(), [](const Ranked& a, const Ranked& b) {
     return a.score != b.score ? a.score > b.score : a.found->order < b.found->order;
   });
+  sink_repeats(&result.ranked);
   return result;
 }
 

@@ -188,10 +188,125 @@ WordSet words_in_line(const Question& question, const char* text, size_t length)
   return words_of(question, text, length, true);
 }
 
+namespace {
+
+bool is_blank_line(const char* p, const char* end) {
+  for (; p < end; p++)
+    if (!strchr(" \t\r\v\f", *p) || *p == '\0') return false;
+  return true;
+}
+
+// The bytes after a control line's `.` or `'` and its blanks, or null for
+// a text line.
+const char* control_name(const char* p, const char* end) {
+  if (p == end || (*p != '.' && *p != '\'')) return nullptr;
+  for (p++; p < end && (*p == ' ' || *p == '\t');) p++;
+  return p;
+}
+
+// A request that begins a paragraph (or a heading): `.PP`, `.TP`, `.SH`,
+// `.sp`, mdoc's `.Pp`, ...
+bool is_paragraph_request(const char* p, const char* end) {
+  const char* name = control_name(p, end);
+  if (!name) return false;
+  const char* stop = name;
+  while (stop < end && (is_word_byte(static_cast<unsigned char>(*stop)) || *stop == '_')) stop++;
+  static const char* const kParagraphs[] = {"PP", "P",  "LP", "IP", "TP", "HP", "SH",
+                                            "SS", "Sh", "Ss", "Pp", "Lp", "sp"};
+  size_t size = static_cast<size_t>(stop - name);
+  for (const char* request : kParagraphs)
+    if (strlen(request) == size && memcmp(request, name, size) == 0) return true;
+  return false;
+}
+
+bool is_comment_line(const char* p, const char* end) {
+  const char* name = control_name(p, end);
+  return name && end - name >= 2 && name[0] == '\\' && name[1] == '"';
+}
+
+// `.SH DESCRIPTION`, `.Sh "DESCRIPTION"`, as written.
+bool is_description_heading(const char* p, const char* end) {
+  if (end - p < 4 || p[0] != '.') return false;
+  for (p++; p < end && (*p == ' ' || *p == '\t');) p++;
+  if (end - p < 3 || p[0] != 'S' || (p[1] != 'H' && p[1] != 'h') || (p[2] != ' ' && p[2] != '\t'))
+    return false;
+  for (p += 2; p < end && (*p == ' ' || *p == '\t');) p++;
+  if (p < end && *p == '"') p++;
+  static const char kWord[] = "DESCRIPTION";
+  if (static_cast<size_t>(end - p) < sizeof kWord - 1 || memcmp(p, kWord, sizeof kWord - 1) != 0)
+    return false;
+  p += sizeof kWord - 1;
+  if (p < end && *p == '"') p++;
+  for (; p < end && (*p == ' ' || *p == '\t');) p++;
+  return p == end;
+}
+
+// Where the heading's line begins in raw[0, end), whose first byte begins
+// a line; null when it holds none.
+const char* heading_line(const char* raw, const char* end) {
+  static const char kWord[] = "DESCRIPTION";
+  for (const char* p = raw; p < end;) {
+    // A capital D is rare in running text (and memmem is not everywhere).
+    const char* at = static_cast<const char*>(memchr(p, 'D', static_cast<size_t>(end - p)));
+    if (!at) return nullptr;
+    p = at + 1;
+    if (static_cast<size_t>(end - at) < sizeof kWord - 1 || memcmp(at, kWord, sizeof kWord - 1))
+      continue;
+    const char* start = at;
+    while (start > raw && start[-1] != '\n') start--;
+    const char* nl = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (is_description_heading(start, nl ? nl : end)) return start;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void follow_lead(const char* raw, size_t length, bool starts_line, uint32_t line,
+                 LeadParagraph* lead) {
+  const char* end = raw + length;
+  const char* p = raw;
+  if (!starts_line) {  // the rest of a line judged by its start
+    const char* nl = static_cast<const char*>(memchr(p, '\n', length));
+    if (!nl) return;
+    p = nl + 1;
+    line++;
+  }
+  if (lead->seen == LeadParagraph::heading) {
+    const char* heading = heading_line(p, end);
+    if (!heading) return;
+    line += static_cast<uint32_t>(std::count(p, heading, '\n'));
+    lead->seen = LeadParagraph::start;
+    const char* nl =
+        static_cast<const char*>(memchr(heading, '\n', static_cast<size_t>(end - heading)));
+    if (!nl) return;
+    p = nl + 1;
+    line++;
+  }
+  for (; p < end && lead->seen != LeadParagraph::done; line++) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    bool blank = is_blank_line(p, stop), paragraph = is_paragraph_request(p, stop);
+    if (lead->seen == LeadParagraph::start) {
+      if (!blank && !paragraph && !is_comment_line(p, stop)) {
+        lead->seen = LeadParagraph::inside;
+        lead->first = line;
+      }
+    } else if (blank || paragraph) {
+      lead->seen = LeadParagraph::done;
+      lead->end = line;
+    }
+    if (!nl) break;
+    p = nl + 1;
+  }
+}
+
 void start_tally(const Question& question, WordTally* tally) {
   tally->counts.assign(question.words.size(), 0);
   tally->lines.clear();
   tally->length = 0;
+  tally->lead = LeadParagraph();
+  tally->lead_words = 0;
   tally->line = 1;
   tally->open_words = 0;
   tally->open_comment = false;
@@ -223,6 +338,9 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
   tally->handed_again = block->more ? kept : 0;
   if (block->more) block->kept = kept;
 
+  if (tally->lead.seen != LeadParagraph::done)
+    follow_lead(raw, length, block->starts_line,
+                static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX)), &tally->lead);
   std::vector<WordMatch>& matches = tally->scratch;
   find_word_starts(question, raw, block->folded, length, from, until, &matches);
   uint32_t line_number = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
@@ -249,6 +367,7 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     while (last < matches.size() && matches[last].offset < end) last++;
     bool comment = false;
     WordSet words = count_line(raw, start, end, open, matches, i, last, tally, &comment);
+    if (in_lead(tally->lead, line_number)) tally->lead_words |= words;
     if (nl || !block->more) {
       keep_line_words(&tally->lines, words, line_number);
       tally->open_words = 0;

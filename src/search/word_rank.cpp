@@ -3,6 +3,7 @@
 #include "word_rank.h"
 
 #include <math.h>
+#include <string.h>
 
 bool holds_word(const DocumentWords& document, size_t word) {
   WordSet bit = static_cast<WordSet>(1) << word;
@@ -25,7 +26,8 @@ DocumentScore score_document(const DocumentWords& document, const std::vector<do
   for (size_t word = 0; word < weights.size(); word++) {
     WordSet bit = static_cast<WordSet>(1) << word;
     double count = document.counts[word] / scale + (document.name & bit ? kNameWeight : 0) +
-                   (document.description & bit ? kDescriptionWeight : 0);
+                   (document.description & bit ? kDescriptionWeight : 0) +
+                   (document.lead & bit ? kLeadWeight : 0);
     if (count > 0) result.score += weights[word] * count * (kSaturation + 1) / (count + kSaturation);
   }
   // The line whose words weigh most; of equal ones the first.
@@ -41,4 +43,25 @@ DocumentScore score_document(const DocumentWords& document, const std::vector<do
   }
   result.score += kLineWeight * best;
   return result;
+}
+
+std::string description_key(const char* text, size_t length) {
+  std::string key;
+  const char* end = text + length;
+  const char* p = text;
+  for (; p + 3 <= end; p++)
+    if (p[0] == ' ' && p[1] == '-' && p[2] == ' ') break;
+  if (p + 3 > end) return key;
+  bool blank = false;
+  for (p += 3; p < end; p++) {
+    char c = *p;
+    if (c != '\0' && strchr(" \t\n\r\v\f", c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !key.empty()) key += ' ';
+    blank = false;
+    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return key;
 }
