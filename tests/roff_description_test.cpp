@@ -132,7 +132,9 @@ TEST(DescribeBeginning, AgreesWithTheDescriptionRead) {
     std::string read, held = "unset";
     ASSERT_EQ(read_description(t.write("doc.DOC", c.text).c_str(), &read), nullptr);
     EXPECT_EQ(describe_beginning(c.text.data(), c.text.size(), &held), c.settled);
-    if (c.settled) EXPECT_EQ(held, read);
+    if (c.settled) {
+      EXPECT_EQ(held, read);
+    }
   });
 }
 
