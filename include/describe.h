@@ -1,35 +1,12 @@
-// One line a document with its description, a manual page's NAME line or
-// else the first line of its text that holds a letter or digit: the listing -d, its names-only form -bd, and the
-// search of names and descriptions -dk. No index is kept: each document is
-// read up to its description, on the ordered writer's threads.
+// One line a document with its description (description.h): the listing
+// -d, its names-only form -bd, and the search of names and descriptions
+// -dk. No index is kept: each document is read up to its description, on
+// the ordered writer's threads.
 #ifndef HVIEW_DESCRIBE_H
 #define HVIEW_DESCRIBE_H
 
-#include <string>
-
 #include "listing.h"
 #include "section_list.h"
-
-/// The description of the document at `path`, from its text (decoded when
-/// compressed). For roff source (is_roff_text of the binary window, which
-/// is read first) with a NAME section within its first
-/// kRoffDescriptionBound bytes, that section's text (roff_description);
-/// otherwise the first line that holds an ASCII letter or digit or a byte
-/// above 0x7F, without the blanks (space, tab, CR, FF, VT) at either end.
-/// At most kDescriptionBytes long, counted from its first byte kept. Empty
-/// for a document with no such line, and for a binary one (text_is_binary).
-/// Little behind the description is read: the binary window, and the roff
-/// text in steps of 2 KiB. Returns null, or the message ("file open error",
-/// "file read error") when the document cannot be read.
-const char* read_description(const char* path, std::string* description);
-constexpr size_t kDescriptionBytes = 4096;
-
-/// The same description from the first `length` bytes of a document's text
-/// already read (at least kBinaryWindow of them, or all of a shorter text),
-/// for a reader that reads the text anyway. Returns false, with
-/// `description` unset, when those bytes do not settle it (a NAME section
-/// or first line that goes on past them): read_description then does.
-bool describe_beginning(const char* text, size_t length, std::string* description);
 
 /// The description listing of the documents that the listing would show for
 /// `pattern` in one section (section > 0) or all, in its order: under the

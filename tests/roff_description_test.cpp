@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "describe.h"
+#include "description.h"
 #include "harness.h"
 #include "roff_description.h"
 

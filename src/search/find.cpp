@@ -12,7 +12,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "describe.h"
+#include "description.h"
 #include "display_width.h"
 #include "document.h"
 #include "document_batches.h"

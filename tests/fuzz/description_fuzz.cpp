@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <string>
 
-#include "describe.h"
+#include "description.h"
 #include "document.h"
 #include "roff_description.h"
 
