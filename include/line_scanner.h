@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "files.h"
 #include "phrase.h"
 
 /// A line that holds the phrase, or a part of one: a line longer than the
@@ -88,5 +89,8 @@ enum class ScanEnd {
 /// sink with `every_block` gets all the lines, and the phrase is unused.
 ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
                       ScanBuffers* buffers);
+/// scan_document for the document whose file is `name` in a held directory.
+ScanEnd scan_document_in(const HeldDirectory& directory, const char* name, const Phrase& phrase,
+                         const LineSink& sink, ScanBuffers* buffers);
 
 #endif  // HVIEW_LINE_SCANNER_H

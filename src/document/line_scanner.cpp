@@ -34,7 +34,8 @@ size_t lines_end(const char* raw, size_t length) {
 // The state of one document's scan: the bytes held, where they start in the
 // text, and the number of the line that raw[0] belongs to.
 struct Scan {
-  const char* path;
+  const char* path;  // or the file's name in `directory` when it is held
+  const HeldDirectory* directory = nullptr;
   const Phrase* phrase;
   const LineSink* sink;
   ScanBuffers* buffers;
@@ -76,6 +77,9 @@ struct Scan {
     memmove(folded, folded + count, length - count);
     length -= count;
     offset += count;
+  }
+  bool open() {
+    return directory ? open_document_in(&doc, *directory, path) : open_document(&doc, path);
   }
   // Hands a hit to the sink; false, and the scan stopped, when it says so.
   bool hand_on(LineHit* hit) {
@@ -146,7 +150,7 @@ bool read_again_to(Scan* s, unsigned long long start) {
   s->length = 0;
   s->at_end = false;
   s->read_failed = false;
-  if (!open_document(&s->doc, s->path)) {
+  if (!s->open()) {
     s->open_failed = true;
     return false;
   }
@@ -303,8 +307,10 @@ ScanEnd scan_text(Scan* s) {
 
 }  // namespace
 
-ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
-                      ScanBuffers* buffers) {
+namespace {
+
+ScanEnd scan(const HeldDirectory* directory, const char* path, const Phrase& phrase,
+             const LineSink& sink, ScanBuffers* buffers) {
   if (!buffers->raw) {
     buffers->raw.reset(new char[kFirstBuffer]);
     buffers->folded.reset(new char[kFirstBuffer]);
@@ -312,13 +318,26 @@ ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& si
   }
   Scan s;
   s.path = path;
+  s.directory = directory;
   s.phrase = &phrase;
   s.sink = &sink;
   s.buffers = buffers;
   s.raw = buffers->raw.get();
   s.folded = buffers->folded.get();
-  if (!open_document(&s.doc, path)) return ScanEnd::open_failed;
+  if (!s.open()) return ScanEnd::open_failed;
   ScanEnd end = scan_text(&s);
   close_document(&s.doc);
   return end;
+}
+
+}  // namespace
+
+ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
+                      ScanBuffers* buffers) {
+  return scan(nullptr, path, phrase, sink, buffers);
+}
+
+ScanEnd scan_document_in(const HeldDirectory& directory, const char* name, const Phrase& phrase,
+                         const LineSink& sink, ScanBuffers* buffers) {
+  return scan(&directory, name, phrase, sink, buffers);
 }

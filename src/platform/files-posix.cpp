@@ -66,12 +66,14 @@ void output_as_bytes() {}
 // waits for a line cannot stop the run in open, and never made the
 // controlling terminal; what is not a file is closed again at once. The
 // reads of a file that stays open block as usual.
-int open_for_reading(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+const int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Keeps a descriptor just opened with kReadFlags if it is a file or a
+// directory, telling what it is, and gives its reads back their waiting.
+static int checked_for_reading(int fd, FileFacts* facts) {
   if (fd < 0) return -1;
   struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || flags < 0) {
+  if (fstat(fd, &st) != 0) {
     int error = errno;
     close(fd);
     errno = error;
@@ -82,13 +84,39 @@ int open_for_reading(const char* path) {
     errno = ENXIO;
     return -1;
   }
-  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Of the flags that F_SETFL sets, the open asked for O_NONBLOCK alone, so
+  // none are asked for now rather than reading them first.
+  if (fcntl(fd, F_SETFL, 0) != 0) {
     int error = errno;
     close(fd);
     errno = error;
     return -1;
   }
+  if (facts) {
+    facts->regular = S_ISREG(st.st_mode);
+    facts->size = facts->regular ? static_cast<unsigned long long>(st.st_size) : 0;
+  }
   return fd;
+}
+
+int open_for_reading(const char* path, FileFacts* facts) {
+  return checked_for_reading(open(path, kReadFlags), facts);
+}
+
+void hold_directory(HeldDirectory* directory, const char* path) {
+  directory->path = path;
+  directory->fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void release_directory(HeldDirectory* directory) {
+  if (directory->fd >= 0) close(directory->fd);
+  directory->fd = -1;
+}
+
+int open_for_reading_in(const HeldDirectory& directory, const char* name, FileFacts* facts) {
+  if (directory.fd < 0)
+    return open_for_reading((directory.path + path_separator + name).c_str(), facts);
+  return checked_for_reading(openat(directory.fd, name, kReadFlags), facts);
 }
 
 long read_fd(int fd, void* buffer, size_t size) {
