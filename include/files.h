@@ -61,7 +61,9 @@ int open_for_reading_in(const HeldDirectory& directory, const char* name,
                         FileFacts* facts = nullptr);
 
 /// Reads up to `size` bytes from the descriptor, again when a signal cuts a
-/// read short. Returns the count, 0 at the end, or -1 (errno set).
+/// read short, and waiting for the data as a blocking descriptor does (one
+/// that open_for_reading opened may be left non-blocking). Returns the
+/// count, 0 at the end, or -1 (errno set).
 long read_fd(int fd, void* buffer, size_t size);
 
 /// Sets the descriptor's offset back to the file's start; false where the

@@ -64,12 +64,15 @@ void output_as_bytes() {}
 
 // Opened without waiting, so that a FIFO without a writer or a device that
 // waits for a line cannot stop the run in open, and never made the
-// controlling terminal; what is not a file is closed again at once. The
-// reads of a file that stays open block as usual.
+// controlling terminal; what is not a file is closed again at once. What
+// stays open is a regular file or a directory, whose reads O_NONBLOCK does
+// not touch (a regular file always has its data to give), so the flag is
+// left on rather than cleared for every document: read_fd clears it should
+// a file system ever answer a read with EAGAIN.
 const int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // Keeps a descriptor just opened with kReadFlags if it is a file or a
-// directory, telling what it is, and gives its reads back their waiting.
+// directory, telling what it is.
 static int checked_for_reading(int fd, FileFacts* facts) {
   if (fd < 0) return -1;
   struct stat st;
@@ -82,14 +85,6 @@ static int checked_for_reading(int fd, FileFacts* facts) {
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     close(fd);
     errno = ENXIO;
-    return -1;
-  }
-  // Of the flags that F_SETFL sets, the open asked for O_NONBLOCK alone, so
-  // none are asked for now rather than reading them first.
-  if (fcntl(fd, F_SETFL, 0) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
     return -1;
   }
   if (facts) {
@@ -122,7 +117,17 @@ int open_for_reading_in(const HeldDirectory& directory, const char* name, FileFa
 long read_fd(int fd, void* buffer, size_t size) {
   for (;;) {
     ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    // A file opened without waiting reads as any other: where a file system
+    // would have the read wait, it waits. Of the flags F_SETFL sets, the
+    // open asked for O_NONBLOCK alone.
+    if (errno == EAGAIN) {
+      int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(fd, F_SETFL, 0) == 0) continue;
+      errno = EAGAIN;
+    }
+    return n;
   }
 }
 
