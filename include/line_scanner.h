@@ -1,6 +1,6 @@
 // One pass over a document's text for the lines that hold a phrase: the text
-// read through the document unit in blocks, folded, and scanned with the
-// phrase matcher, each line that holds the phrase handed to a sink, which
+// read through the document unit in blocks and scanned with the phrase
+// matcher, each line that holds the phrase handed (with its text folded) to a sink, which
 // says whether the scan goes on. The search's printer and the first hit are
 // two sinks over this one scanner.
 #ifndef HVIEW_LINE_SCANNER_H

@@ -62,9 +62,54 @@ size_t find_phrase(const Phrase& phrase, const char* folded, size_t length) {
   return length;
 }
 
+namespace {
+
+unsigned char folded_byte(unsigned char c) {
+  return static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+}
+
+// Whether `size` bytes of text, folded, are the folded phrase's.
+bool equal_folded(const char* text, const char* folded, size_t size) {
+  for (size_t i = 0; i < size; i++)
+    if (folded_byte(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(folded[i]))
+      return false;
+  return true;
+}
+
+// The next place in [p, last] of the byte c, or null.
+const char* next_of(const char* p, const char* last, char c) {
+  return p > last ? nullptr : static_cast<const char*>(memchr(p, c, static_cast<size_t>(last - p) + 1));
+}
+
+}  // namespace
+
+size_t find_phrase_in_text(const Phrase& phrase, const char* text, size_t length) {
+  size_t size = phrase.folded.size();
+  if (size == 0) return 0;
+  if (length < size) return length;
+  const char* folded = phrase.folded.data();
+  // The rarest byte is looked for as it stands in either case, each with a
+  // memchr of its own, so that the text is folded only where it is compared.
+  char lower = folded[phrase.rare];
+  char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 0x20) : lower;
+  const char* first = text + phrase.rare;
+  const char* last = text + (length - size) + phrase.rare;
+  const char* at_lower = next_of(first, last, lower);
+  const char* at_upper = upper == lower ? nullptr : next_of(first, last, upper);
+  while (at_lower || at_upper) {
+    bool lower_first = at_lower && (!at_upper || at_lower < at_upper);
+    const char* p = lower_first ? at_lower : at_upper;
+    const char* begin = p - phrase.rare;
+    if (equal_folded(begin, folded, size)) return static_cast<size_t>(begin - text);
+    if (lower_first)
+      at_lower = next_of(p + 1, last, lower);
+    else
+      at_upper = next_of(p + 1, last, upper);
+  }
+  return length;
+}
+
 bool holds_phrase(const Phrase& phrase, const char* text, size_t length) {
   if (phrase.in_no_line) return false;
-  std::string folded(length, '\0');
-  fold_copy(&folded[0], text, length);
-  return find_phrase(phrase, folded.data(), length) < length;
+  return find_phrase_in_text(phrase, text, length) < length;
 }
