@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "files.h"
+
 /// What reading a document's text takes beyond its file (a decoder, bytes
 /// read ahead); the document unit's own.
 struct DocumentReading;
@@ -14,6 +16,11 @@ struct DocumentReading;
 struct Document {
   int fd = -1;
   DocumentReading* reading = nullptr;
+  /// What the opening found of a plain document's file, and how much of it
+  /// read_document has handed out, by which it knows the file's end.
+  FileFacts file;
+  unsigned long long handed = 0;
+  bool ended = false;
 };
 
 /// Opens the document at `path`: the one way every reader opens a document.
@@ -21,6 +28,8 @@ struct Document {
 /// why), and without waiting, errno ENXIO, when it is not a file: a FIFO, a
 /// device or a socket put where a document was.
 bool open_document(Document* doc, const char* path);
+/// open_document for the document whose file is `name` in a held directory.
+bool open_document_in(Document* doc, const HeldDirectory& directory, const char* name);
 
 /// True when the document's text is the file's own bytes, so that a caller
 /// may move them by other means than read_document (a kernel copy).

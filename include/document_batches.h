@@ -19,6 +19,9 @@ struct BatchDocument {
   const ListedDocument* document;
   int section;   ///< its section's number, 1 for the first
   size_t order;  ///< its place in the listing's order across the sections walked, from 0
+  /// Its section's directory, held while the section's documents are
+  /// worked on, in which the document's file opens by its name alone.
+  const HeldDirectory* directory;
 };
 
 /// What a walk goes through and how.

@@ -29,15 +29,41 @@ void kernel_copy(int from, int to);
 /// must be out first.
 void output_as_bytes();
 
+/// What opening a file found out about it.
+struct FileFacts {
+  bool regular = false;          ///< a regular file, whose size follows
+  unsigned long long size = 0;  ///< its size as it was opened
+};
+
 /// Opens a file for reading its bytes unchanged, in a descriptor no started
 /// program inherits. Returns -1 (errno set) when it cannot be opened. Opening
 /// never waits: what is neither a regular file nor a directory (a FIFO, a
 /// device, a socket) is refused with errno ENXIO. A directory opens, and its
-/// reads fail at once.
-int open_for_reading(const char* path);
+/// reads fail at once. `facts`, when given, is filled in.
+int open_for_reading(const char* path, FileFacts* facts = nullptr);
+
+/// A directory held open while many of its files are opened, so that each
+/// opens by its name there without the system walking the directory's path
+/// again; where the system cannot hold one, the name is joined to the path.
+struct HeldDirectory {
+  std::string path;
+  int fd = -1;  ///< -1 where the directory is not held
+};
+
+/// Holds the directory at `path` for open_for_reading_in; one that cannot
+/// be held is still usable, its files then opened by their paths.
+void hold_directory(HeldDirectory* directory, const char* path);
+/// Lets go of a directory held by hold_directory.
+void release_directory(HeldDirectory* directory);
+/// open_for_reading for the file `name` in a held directory, with the same
+/// contract as for the joined path.
+int open_for_reading_in(const HeldDirectory& directory, const char* name,
+                        FileFacts* facts = nullptr);
 
 /// Reads up to `size` bytes from the descriptor, again when a signal cuts a
-/// read short. Returns the count, 0 at the end, or -1 (errno set).
+/// read short, and waiting for the data as a blocking descriptor does (one
+/// that open_for_reading opened may be left non-blocking). Returns the
+/// count, 0 at the end, or -1 (errno set).
 long read_fd(int fd, void* buffer, size_t size);
 
 /// Sets the descriptor's offset back to the file's start; false where the

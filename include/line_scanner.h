@@ -1,6 +1,6 @@
 // One pass over a document's text for the lines that hold a phrase: the text
-// read through the document unit in blocks, folded, and scanned with the
-// phrase matcher, each line that holds the phrase handed to a sink, which
+// read through the document unit in blocks and scanned with the phrase
+// matcher, each line that holds the phrase handed (with its text folded) to a sink, which
 // says whether the scan goes on. The search's printer and the first hit are
 // two sinks over this one scanner.
 #ifndef HVIEW_LINE_SCANNER_H
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "files.h"
 #include "phrase.h"
 
 /// A line that holds the phrase, or a part of one: a line longer than the
@@ -88,5 +89,8 @@ enum class ScanEnd {
 /// sink with `every_block` gets all the lines, and the phrase is unused.
 ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
                       ScanBuffers* buffers);
+/// scan_document for the document whose file is `name` in a held directory.
+ScanEnd scan_document_in(const HeldDirectory& directory, const char* name, const Phrase& phrase,
+                         const LineSink& sink, ScanBuffers* buffers);
 
 #endif  // HVIEW_LINE_SCANNER_H

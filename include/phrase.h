@@ -26,6 +26,11 @@ void fold_copy(char* dest, const char* src, size_t length);
 /// `length` when there is none.
 size_t find_phrase(const Phrase& phrase, const char* folded, size_t length);
 
+/// The offset of the first occurrence of the phrase in a text as it stands
+/// (not folded), letters matched in either case, or `length` when there is
+/// none: the same answer as find_phrase gives for the text folded.
+size_t find_phrase_in_text(const Phrase& phrase, const char* text, size_t length);
+
 /// Whether a text as it stands (not yet folded) holds the phrase; never
 /// when the phrase is in no line.
 bool holds_phrase(const Phrase& phrase, const char* text, size_t length);

@@ -66,6 +66,7 @@ struct ListedDocument {
   const char* text;
   std::string path;
   FileIdentity identity;  ///< which file the path leads to
+  size_t file_at;         ///< where the file's name begins in `path`, behind its directory
 };
 
 /// The files a search has taken so far, so that a file reached again

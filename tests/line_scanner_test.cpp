@@ -3,10 +3,13 @@
 // (1 MiB), a sink that stops, binary documents and documents not readable.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "document.h"
 #include "harness.h"
 #include "line_scanner.h"
 
@@ -26,7 +29,12 @@ struct Options {
   size_t stop_after = 0;  // hits; 0: never stops
 };
 
-Scanned scan(const std::string& path, const char* phrase, const Options& o) {
+// How the document is opened: by its path, by its name in its directory
+// held open, or in a directory that could not be held.
+enum class Opened { by_path, in_held, in_unheld };
+
+Scanned scan(const std::string& path, const char* phrase, const Options& o,
+             Opened opened = Opened::by_path) {
   Scanned s;
   LineSink sink;
   sink.reads_text = o.reads_text;
@@ -41,7 +49,18 @@ Scanned scan(const std::string& path, const char* phrase, const Options& o) {
     return o.stop_after == 0 || s.hits.size() < o.stop_after || hit->more;
   };
   ScanBuffers buffers;
-  s.end = scan_document(path.c_str(), make_phrase(phrase), sink, &buffers);
+  if (opened == Opened::by_path) {
+    s.end = scan_document(path.c_str(), make_phrase(phrase), sink, &buffers);
+    return s;
+  }
+  size_t slash = path.rfind('/');
+  HeldDirectory directory;
+  if (opened == Opened::in_held)
+    hold_directory(&directory, path.substr(0, slash).c_str());
+  else
+    directory.path = path.substr(0, slash);
+  s.end = scan_document_in(directory, path.c_str() + slash + 1, make_phrase(phrase), sink, &buffers);
+  release_directory(&directory);
   return s;
 }
 
@@ -71,19 +90,44 @@ TEST(LineScanner, LinesHandedOnAcrossTheBuffersEdges) {
       {"a\nneedle\n", "needle", {true, WholeText::always}, {}},
   };
   for (const auto& c : cases) {
-    Scanned s = scan(t.write("DOC.DOC", c.text), c.phrase, c.options);
-    EXPECT_EQ(s.hits, c.hits) << c.phrase << " in " << c.text.size();
-    EXPECT_EQ(s.end, c.options.stop_after ? ScanEnd::stopped : ScanEnd::done) << c.text.size();
-    bool whole = c.options.whole == WholeText::always ||
-                 (c.options.whole == WholeText::when_binary && c.text.find('\0') != std::string::npos);
-    EXPECT_EQ(s.whole, whole ? 1 : 0) << c.text.size();
+    std::string path = t.write("DOC.DOC", c.text);
+    for (Opened opened : {Opened::by_path, Opened::in_held, Opened::in_unheld}) {
+      Scanned s = scan(path, c.phrase, c.options, opened);
+      int how = static_cast<int>(opened);
+      EXPECT_EQ(s.hits, c.hits) << c.phrase << " in " << c.text.size() << ", opened " << how;
+      EXPECT_EQ(s.end, c.options.stop_after ? ScanEnd::stopped : ScanEnd::done) << c.text.size();
+      bool whole = c.options.whole == WholeText::always ||
+                   (c.options.whole == WholeText::when_binary && c.text.find('\0') != std::string::npos);
+      EXPECT_EQ(s.whole, whole ? 1 : 0) << c.text.size();
+    }
   }
 }
 
 TEST(LineScanner, DocumentsThatCannotBeRead) {
   TempDir t;
-  EXPECT_EQ(scan(t / "missing.DOC", "x", {}).end, ScanEnd::open_failed);
-  EXPECT_EQ(scan(t.mkdir("dir.DOC"), "x", {}).end, ScanEnd::read_failed);
+  for (Opened opened : {Opened::by_path, Opened::in_held, Opened::in_unheld}) {
+    EXPECT_EQ(scan(t / "missing.DOC", "x", {}, opened).end, ScanEnd::open_failed);
+    EXPECT_EQ(scan(t.mkdir("dir.DOC"), "x", {}, opened).end, ScanEnd::read_failed);
+  }
+}
+
+// A document that grows after it was opened is read to its new end: the
+// size the opening found does not stop the reading.
+TEST(LineScanner, ADocumentGrownSinceItsOpeningIsReadToItsEnd) {
+  TempDir t;
+  std::string path = t.write("DOC.DOC", "needle one\n");
+  Document doc;
+  ASSERT_TRUE(open_document(&doc, path.c_str()));
+  FILE* f = fopen(path.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  fputs("needle two\n", f);
+  fclose(f);
+  char buffer[64];
+  bool failed = false;
+  size_t n = read_document_fully(&doc, buffer, sizeof buffer, &failed);
+  close_document(&doc);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(std::string(buffer, n), "needle one\nneedle two\n");
 }
 
 }  // namespace

@@ -30,6 +30,29 @@ TEST(FindPhrase, FirstPlaceOrLength) {
   }
 }
 
+// In the text as it stands: the rare byte met in either case, interleaved,
+// and the place the same as in the folded text.
+TEST(FindPhraseInText, FirstPlaceInEitherCase) {
+  const struct {
+    const char* phrase;
+    std::string text;
+    size_t at;
+  } cases[] = {
+      {"qz", "aQqZqz", 2},    {"Quiz", "a qUIZ", 2},      {"quiz", "QUIX quiz", 5},
+      {"quiz", "qUIX Quiz", 5}, {"ab", "a", 1},           {"zzq", "ZzZzQ", 2},
+      {"q", "", 0},           {"a-b", "A B A-B", 4},      {"q", "aaaa", 4},
+      {"[q", "{Q [q", 3},     {"\xc3\x84q", "\xc3\xa4q \xc3\x84Q", 4},
+  };
+  for (const auto& c : cases) {
+    Phrase p = make_phrase(c.phrase);
+    EXPECT_EQ(find_phrase_in_text(p, c.text.data(), c.text.size()), c.at)
+        << c.phrase << " in " << c.text;
+    std::string folded(c.text.size(), '\0');
+    fold_copy(&folded[0], c.text.data(), c.text.size());
+    EXPECT_EQ(find_phrase(p, folded.data(), folded.size()), c.at) << c.phrase << " in " << c.text;
+  }
+}
+
 TEST(HoldsPhrase, TextAsItStands) {
   const struct {
     const char* phrase;

@@ -34,13 +34,16 @@ void read_first_block(int fd, DocumentReading* r) {
   }
 }
 
-}  // namespace
-
-bool open_document(Document* doc, const char* path) {
-  doc->fd = open_for_reading(path);
+// Takes on a file just opened for the document named `name` (a path, or a
+// name in a held directory; the ending tells the format either way).
+bool start_document(Document* doc, int fd, const FileFacts& file, const char* name) {
+  doc->fd = fd;
   doc->reading = nullptr;
+  doc->file = file;
+  doc->handed = 0;
+  doc->ended = false;
   if (doc->fd < 0) return false;
-  Compression format = compression_named(path);
+  Compression format = compression_named(name);
   if (format == Compression::none || !compression_built(format)) return true;
   DocumentReading* reading = new DocumentReading;
   read_first_block(doc->fd, reading);
@@ -58,11 +61,43 @@ bool open_document(Document* doc, const char* path) {
   return true;
 }
 
+// A plain document's bytes. A read of a regular file that comes short has
+// met the file's end as it then stood; when that is also where the file
+// ended as it was opened, the short read is not a signal's cut, and the
+// read that would see the end is not made: all it could add is what was
+// written since the moment before, which a reading to the end misses as
+// well when the writing comes a moment later. Bytes moved on the
+// descriptor by other means (the kernel copy) are not counted, so that the
+// end is then found by reading.
+long read_plain(Document* doc, char* buffer, size_t size) {
+  if (doc->ended) return 0;
+  long n = read_fd(doc->fd, buffer, size);
+  if (n < 0) return n;
+  doc->handed += static_cast<unsigned long long>(n);
+  if (static_cast<size_t>(n) < size && doc->file.regular && doc->handed == doc->file.size)
+    doc->ended = true;
+  return n;
+}
+
+}  // namespace
+
+bool open_document(Document* doc, const char* path) {
+  FileFacts file;
+  int fd = open_for_reading(path, &file);
+  return start_document(doc, fd, file, path);
+}
+
+bool open_document_in(Document* doc, const HeldDirectory& directory, const char* name) {
+  FileFacts file;
+  int fd = open_for_reading_in(directory, name, &file);
+  return start_document(doc, fd, file, name);
+}
+
 bool document_is_plain(const Document* doc) { return doc->reading == nullptr; }
 
 long read_document(Document* doc, char* buffer, size_t size) {
   DocumentReading* r = doc->reading;
-  if (!r) return read_fd(doc->fd, buffer, size);
+  if (!r) return read_plain(doc, buffer, size);
   if (r->failed) return -1;
   if (!r->decoder) {
     // A pipe whose first bytes were read to look for a magic, not found.

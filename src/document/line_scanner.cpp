@@ -1,6 +1,6 @@
 // The line scanner: a document's text held a block at a time in a thread's
-// buffers, raw and folded; a line that does not fit grows them, up to a line
-// held whole, and a longer one streams by.
+// buffers, raw and, where a sink reads it so, folded; a line that does not
+// fit grows them, up to a line held whole, and a longer one streams by.
 #include "line_scanner.h"
 
 #include <string.h>
@@ -34,7 +34,8 @@ size_t lines_end(const char* raw, size_t length) {
 // The state of one document's scan: the bytes held, where they start in the
 // text, and the number of the line that raw[0] belongs to.
 struct Scan {
-  const char* path;
+  const char* path;  // or the file's name in `directory` when it is held
+  const HeldDirectory* directory = nullptr;
   const Phrase* phrase;
   const LineSink* sink;
   ScanBuffers* buffers;
@@ -55,7 +56,9 @@ struct Scan {
   void fill(size_t want) {
     want = std::min(want, buffers->size - length);
     size_t n = read_document_fully(&doc, raw + length, want, &read_failed);
-    fold_copy(folded + length, raw + length, n);
+    // A sink of every block reads them folded; the phrase is found in the
+    // text as it stands, and only the lines handed on are folded.
+    if (sink->every_block) fold_copy(folded + length, raw + length, n);
     length += n;
     if (n < want || read_failed) at_end = true;
   }
@@ -77,6 +80,9 @@ struct Scan {
     length -= count;
     offset += count;
   }
+  bool open() {
+    return directory ? open_document_in(&doc, *directory, path) : open_document(&doc, path);
+  }
   // Hands a hit to the sink; false, and the scan stopped, when it says so.
   bool hand_on(LineHit* hit) {
     if (!sink->matched(hit)) stopped = true;
@@ -88,7 +94,7 @@ struct Scan {
 bool whole_text_holds(Scan* s) {
   size_t size = s->phrase->folded.size();
   for (;;) {
-    if (find_phrase(*s->phrase, s->folded, s->length) < s->length) return true;
+    if (find_phrase_in_text(*s->phrase, s->raw, s->length) < s->length) return true;
     if (s->at_end) return false;
     s->drop(s->length - std::min(s->length, size - 1));
     s->fill(kMostRead);
@@ -101,7 +107,7 @@ bool whole_text_holds(Scan* s) {
 bool scan_lines(Scan* s, size_t end) {
   size_t pos = 0, counted = 0;
   while (pos < end) {
-    size_t at = pos + find_phrase(*s->phrase, s->folded + pos, end - pos);
+    size_t at = pos + find_phrase_in_text(*s->phrase, s->raw + pos, end - pos);
     if (at >= end) break;
     size_t start = at;
     while (start > pos && s->raw[start - 1] != '\n') start--;
@@ -112,6 +118,7 @@ bool scan_lines(Scan* s, size_t end) {
     LineHit hit;
     hit.number = s->line;
     if (s->sink->reads_text) {
+      fold_copy(s->folded + start, s->raw + start, stop - start);
       hit.text = s->raw + start;
       hit.folded = s->folded + start;
       hit.length = stop - start;
@@ -146,7 +153,7 @@ bool read_again_to(Scan* s, unsigned long long start) {
   s->length = 0;
   s->at_end = false;
   s->read_failed = false;
-  if (!open_document(&s->doc, s->path)) {
+  if (!s->open()) {
     s->open_failed = true;
     return false;
   }
@@ -173,7 +180,7 @@ bool long_line(Scan* s) {
   for (;;) {
     const char* nl = static_cast<const char*>(memchr(s->raw, '\n', s->length));
     size_t limit = nl ? static_cast<size_t>(nl - s->raw) : s->length;
-    if (find_phrase(*s->phrase, s->folded, limit) < limit) break;
+    if (find_phrase_in_text(*s->phrase, s->raw, limit) < limit) break;
     if (nl) {  // the line ends without the phrase
       s->drop(limit + 1);
       s->line++;
@@ -191,6 +198,7 @@ bool long_line(Scan* s) {
   for (;;) {
     size_t before = s->length;
     s->fill(kMostRead);
+    fold_copy(s->folded + before, s->raw + before, s->length - before);
     const char* nl = static_cast<const char*>(memchr(s->raw + before, '\n', s->length - before));
     hit.text = s->raw;
     hit.folded = s->folded;
@@ -303,8 +311,10 @@ ScanEnd scan_text(Scan* s) {
 
 }  // namespace
 
-ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
-                      ScanBuffers* buffers) {
+namespace {
+
+ScanEnd scan(const HeldDirectory* directory, const char* path, const Phrase& phrase,
+             const LineSink& sink, ScanBuffers* buffers) {
   if (!buffers->raw) {
     buffers->raw.reset(new char[kFirstBuffer]);
     buffers->folded.reset(new char[kFirstBuffer]);
@@ -312,13 +322,26 @@ ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& si
   }
   Scan s;
   s.path = path;
+  s.directory = directory;
   s.phrase = &phrase;
   s.sink = &sink;
   s.buffers = buffers;
   s.raw = buffers->raw.get();
   s.folded = buffers->folded.get();
-  if (!open_document(&s.doc, path)) return ScanEnd::open_failed;
+  if (!s.open()) return ScanEnd::open_failed;
   ScanEnd end = scan_text(&s);
   close_document(&s.doc);
   return end;
+}
+
+}  // namespace
+
+ScanEnd scan_document(const char* path, const Phrase& phrase, const LineSink& sink,
+                      ScanBuffers* buffers) {
+  return scan(nullptr, path, phrase, sink, buffers);
+}
+
+ScanEnd scan_document_in(const HeldDirectory& directory, const char* name, const Phrase& phrase,
+                         const LineSink& sink, ScanBuffers* buffers) {
+  return scan(&directory, name, phrase, sink, buffers);
 }

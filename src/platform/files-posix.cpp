@@ -64,14 +64,19 @@ void output_as_bytes() {}
 
 // Opened without waiting, so that a FIFO without a writer or a device that
 // waits for a line cannot stop the run in open, and never made the
-// controlling terminal; what is not a file is closed again at once. The
-// reads of a file that stays open block as usual.
-int open_for_reading(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+// controlling terminal; what is not a file is closed again at once. What
+// stays open is a regular file or a directory, whose reads O_NONBLOCK does
+// not touch (a regular file always has its data to give), so the flag is
+// left on rather than cleared for every document: read_fd clears it should
+// a file system ever answer a read with EAGAIN.
+const int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Keeps a descriptor just opened with kReadFlags if it is a file or a
+// directory, telling what it is.
+static int checked_for_reading(int fd, FileFacts* facts) {
   if (fd < 0) return -1;
   struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || flags < 0) {
+  if (fstat(fd, &st) != 0) {
     int error = errno;
     close(fd);
     errno = error;
@@ -82,19 +87,47 @@ int open_for_reading(const char* path) {
     errno = ENXIO;
     return -1;
   }
-  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
+  if (facts) {
+    facts->regular = S_ISREG(st.st_mode);
+    facts->size = facts->regular ? static_cast<unsigned long long>(st.st_size) : 0;
   }
   return fd;
+}
+
+int open_for_reading(const char* path, FileFacts* facts) {
+  return checked_for_reading(open(path, kReadFlags), facts);
+}
+
+void hold_directory(HeldDirectory* directory, const char* path) {
+  directory->path = path;
+  directory->fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void release_directory(HeldDirectory* directory) {
+  if (directory->fd >= 0) close(directory->fd);
+  directory->fd = -1;
+}
+
+int open_for_reading_in(const HeldDirectory& directory, const char* name, FileFacts* facts) {
+  if (directory.fd < 0)
+    return open_for_reading((directory.path + path_separator + name).c_str(), facts);
+  return checked_for_reading(openat(directory.fd, name, kReadFlags), facts);
 }
 
 long read_fd(int fd, void* buffer, size_t size) {
   for (;;) {
     ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    // A file opened without waiting reads as any other: where a file system
+    // would have the read wait, it waits. Of the flags F_SETFL sets, the
+    // open asked for O_NONBLOCK alone.
+    if (errno == EAGAIN) {
+      int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(fd, F_SETFL, 0) == 0) continue;
+      errno = EAGAIN;
+    }
+    return n;
   }
 }
 

@@ -41,7 +41,7 @@ void output_as_bytes() {
 
 // Opening does not wait here, for a device or a pipe either; what is not a
 // file (a device such as CON or NUL, a pipe) is closed again at once.
-int open_for_reading(const char* path) {
+int open_for_reading(const char* path, FileFacts* facts) {
   int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   struct _stat64 st;
@@ -57,7 +57,23 @@ int open_for_reading(const char* path) {
     errno = ENXIO;
     return -1;
   }
+  if (facts) {
+    facts->regular = kind == _S_IFREG;
+    facts->size = facts->regular ? static_cast<unsigned long long>(st.st_size) : 0;
+  }
   return fd;
+}
+
+// No descriptor holds a directory here: each file opens by its joined path.
+void hold_directory(HeldDirectory* directory, const char* path) {
+  directory->path = path;
+  directory->fd = -1;
+}
+
+void release_directory(HeldDirectory*) {}
+
+int open_for_reading_in(const HeldDirectory& directory, const char* name, FileFacts* facts) {
+  return open_for_reading((directory.path + path_separator + name).c_str(), facts);
 }
 
 long read_fd(int fd, void* buffer, size_t size) {

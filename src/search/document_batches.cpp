@@ -18,6 +18,7 @@ struct SectionJobs {
   int number = 0;
   std::vector<ListedDocument> documents;
   std::shared_ptr<void> names;  // what holds the documents' texts
+  HeldDirectory directory;      // held while any of its documents is to be done
   size_t first_order = 0;       // the order of its first document
   size_t batches_left = 0;
 };
@@ -59,6 +60,7 @@ bool list_next_section(Walk* w, size_t* known) {
   section->number = number;
   section->documents = std::move(listed.documents);
   section->names = std::move(listed.names);
+  if (!section->documents.empty()) hold_directory(&section->directory, listed.directory);
   std::lock_guard<std::mutex> lock(w->mutex);
   w->listed_early[number] = std::move(section);
   for (auto next = w->listed_early.begin();
@@ -73,6 +75,7 @@ bool list_next_section(Walk* w, size_t* known) {
     // Batches small enough that every thread gets several of a section.
     size_t size = std::max<size_t>(1, std::min(kMostInBatch, count / (walk.threads * 4)));
     jobs->batches_left = (count + size - 1) / size;
+    if (count == 0) release_directory(&jobs->directory);
     for (size_t first = 0; first < count; first += size)
       w->batches.push_back({jobs, first, std::min(size, count - first)});
     w->listed.push_back(std::move(next->second));
@@ -103,12 +106,14 @@ void walk_documents_in_batches(
         }
         SectionJobs* jobs = batch.section;
         for (size_t i = batch.first; i < batch.first + batch.count; i++)
-          one({&jobs->documents[i], jobs->number, jobs->first_order + i}, worker, out);
+          one({&jobs->documents[i], jobs->number, jobs->first_order + i, &jobs->directory}, worker,
+              out);
         std::lock_guard<std::mutex> lock(w.mutex);
         // A section worked to its end gives its documents back, and its
         // names unless the caller keeps them.
         if (--jobs->batches_left == 0) {
           std::vector<ListedDocument>().swap(jobs->documents);
+          release_directory(&jobs->directory);
           if (walk.kept_names) walk.kept_names->push_back(std::move(jobs->names));
           jobs->names.reset();
         }

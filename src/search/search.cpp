@@ -120,13 +120,16 @@ void report(const DocumentOutput& to, const char* message) {
   to.out->errors += std::string(" : ") + message + "\n";
 }
 
-void search_document(Search* search, const Job& job, BatchOutput* out, ScanBuffers* buffers) {
+void search_document(Search* search, const BatchDocument& doc, BatchOutput* out,
+                     ScanBuffers* buffers) {
+  const Job& job = *doc.document;
   DocumentOutput to{search, &job, out};
   LineSink sink;
   sink.matched = [&to](LineHit* hit) { return print_hit(to, hit); };
   sink.whole = search->names_only ? WholeText::always : WholeText::when_binary;
   sink.whole_matched = [&to] { print_whole_match(to); };
-  switch (scan_document(job.path.c_str(), search->phrase, sink, buffers)) {
+  const char* file = job.path.c_str() + job.file_at;
+  switch (scan_document_in(*doc.directory, file, search->phrase, sink, buffers)) {
     case ScanEnd::open_failed:
       report(to, "file open error");
       break;
@@ -163,7 +166,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   // Each thread keeps its scanner's buffers from one document to the next.
   std::vector<ScanBuffers> buffers(walk.threads);
   walk_documents_in_batches(walk, [&](const BatchDocument& doc, size_t worker, BatchOutput* out) {
-    search_document(&search, *doc.document, out, &buffers[worker]);
+    search_document(&search, doc, out, &buffers[worker]);
   });
   return search.matched;
 }

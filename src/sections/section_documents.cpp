@@ -103,10 +103,11 @@ std::vector<ListedDocument> listed(const char* directory, SectionDocuments* sect
   sort_listed(&section->documents);
   std::vector<ListedDocument> documents;
   documents.reserve(section->documents.size());
+  size_t file_at = strlen(directory) + 1;
   for (const SectionDocument& d : section->documents) {
     std::string path = std::string(directory) + path_separator + document_file(d);
     if (bare && (has_control(d.text) || has_control(path))) continue;
-    documents.push_back({d.text, std::move(path), document_identity(d)});
+    documents.push_back({d.text, std::move(path), document_identity(d), file_at});
   }
   return documents;
 }
