@@ -5,6 +5,30 @@
 #include <math.h>
 #include <string.h>
 
+#ifdef HVIEW_MATH_LIBRARY
+#include "output.h"
+#include "programs.h"
+#endif
+
+namespace {
+
+// The natural logarithm. Where the C library keeps it in a math library of
+// its own, that library is loaded when a ranking first needs it, as the
+// decoders' libraries are: linked, it would be mapped by every run of
+// hview, some 300 KiB of pages at start-up, for a few logarithms of -f.
+double natural_log(double x) {
+#ifdef HVIEW_MATH_LIBRARY
+  using Log = double (*)(double);
+  static const Log log_of = reinterpret_cast<Log>(library_symbol(HVIEW_MATH_LIBRARY, "log"));
+  if (!log_of) fatal(HVIEW_MATH_LIBRARY, "library not found");
+  return log_of(x);
+#else
+  return log(x);
+#endif
+}
+
+}  // namespace
+
 bool holds_word(const DocumentWords& document, size_t word) {
   WordSet bit = static_cast<WordSet>(1) << word;
   return document.counts[word] > 0 || (document.name & bit) || (document.description & bit);
@@ -14,7 +38,7 @@ double word_weight(size_t documents, size_t holding) {
   double n = static_cast<double>(documents), df = static_cast<double>(holding);
   // The form that never goes below zero, so that a word in most documents
   // still weighs a little and a line holding it beats one that does not.
-  return log(1 + (n - df + 0.5) / (df + 0.5));
+  return natural_log(1 + (n - df + 0.5) / (df + 0.5));
 }
 
 DocumentScore score_document(const DocumentWords& document, const std::vector<double>& weights,
