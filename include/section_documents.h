@@ -70,14 +70,20 @@ struct ListedDocument {
 };
 
 /// The files a search has taken so far, so that a file reached again
-/// through a link (a linked document, a linked section) is read once.
+/// through a link (a linked document, a linked section) is read once. A
+/// search goes through every document of a tree, so each file costs a slot
+/// of 8 bytes in an open table (at most four fifths full): its number
+/// beside the index of its device among the few met.
 struct FilesTaken {
-  struct Hash {
-    size_t operator()(const FileIdentity& f) const {
-      return std::hash<unsigned long long>()(f.file * 31 + f.device);
-    }
-  };
-  std::unordered_set<FileIdentity, Hash> files;
+  /// Whether `file` was taken already; takes it when not.
+  bool take(const FileIdentity& file);
+
+ private:
+  std::vector<unsigned long long> devices_;
+  std::vector<unsigned long long> slots_;  ///< 0 for an empty slot
+  size_t used_ = 0;
+  /// Files whose number or device does not fit a slot's key.
+  std::unordered_set<std::string> others_;
 };
 /// Leaves out of `documents` each whose file is in `taken` or comes earlier
 /// in `documents`, and adds the rest to `taken`: given the sections in

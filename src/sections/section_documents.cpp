@@ -157,11 +157,48 @@ FileIdentity document_identity(const SectionDocument& document) {
   return identity;
 }
 
+// A slot's key: the file's number in its low 48 bits, above them one more
+// than its device's index among those met; 0 is no key.
+const int kFileBits = 48;
+const unsigned long long kMostFile = (1ull << kFileBits) - 1;
+const size_t kMostDevices = (1 << (64 - kFileBits)) - 2;
+
+bool FilesTaken::take(const FileIdentity& file) {
+  size_t device = 0;
+  while (device < devices_.size() && devices_[device] != file.device) device++;
+  if (device == devices_.size() && device < kMostDevices) devices_.push_back(file.device);
+  if (device >= kMostDevices || file.file > kMostFile) {
+    std::string key = std::to_string(file.device) + ":" + std::to_string(file.file);
+    return !others_.insert(key).second;
+  }
+  unsigned long long key = (static_cast<unsigned long long>(device + 1) << kFileBits) | file.file;
+  if (5 * (used_ + 1) > 4 * slots_.size()) {
+    // Doubled once four fifths full: a probe still ends soon, and a tree of
+    // 100,000 files takes 1 MiB.
+    std::vector<unsigned long long> old(std::max<size_t>(1024, slots_.size() * 2), 0);
+    old.swap(slots_);
+    used_ = 0;
+    for (unsigned long long k : old)
+      if (k) {
+        size_t i = (k * 0x9E3779B97F4A7C15ull) >> 20 & (slots_.size() - 1);
+        while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = k;
+        used_++;
+      }
+  }
+  size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (slots_.size() - 1);
+  for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i] == key) return true;
+  slots_[i] = key;
+  used_++;
+  return false;
+}
+
 void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken) {
   size_t kept = 0;
   for (size_t i = 0; i < documents->size(); i++) {
     ListedDocument& d = (*documents)[i];
-    if (d.identity.known() && !taken->files.insert(d.identity).second) continue;
+    if (d.identity.known() && taken->take(d.identity)) continue;
     if (kept != i) (*documents)[kept] = std::move(d);
     kept++;
   }
