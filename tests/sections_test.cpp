@@ -12,9 +12,30 @@
 #include "harness.h"
 #include "lookup.h"
 #include "name_list.h"
+#include "section_documents.h"
 #include "section_list.h"
 
 namespace {
+
+// A file is taken once, whatever its device and number, also past the
+// table's first size and past what a slot's key holds.
+TEST(FilesTaken, EachFileOnce) {
+  FilesTaken taken;
+  const unsigned long long big = 1ull << 60;
+  for (unsigned long long file = 1; file <= 5000; file++) {
+    EXPECT_FALSE(taken.take({7, file}));
+    EXPECT_FALSE(taken.take({8, file}));  // another device, another file
+  }
+  EXPECT_FALSE(taken.take({7, big}));
+  EXPECT_FALSE(taken.take({8, big}));
+  for (unsigned long long file = 1; file <= 5000; file++) {
+    EXPECT_TRUE(taken.take({7, file}));
+    EXPECT_TRUE(taken.take({8, file}));
+  }
+  EXPECT_TRUE(taken.take({7, big}));
+  EXPECT_TRUE(taken.take({8, big}));
+  EXPECT_FALSE(taken.take({9, 1}));
+}
 
 TEST(Xmalloc, ServesFromBlocksOf2048) {
   arena_left = 0;  // as at the start of a run
