@@ -174,4 +174,20 @@ TEST_F(Find, OnATerminalTheBestTenAndHowToSeeTheRest) {
   EXPECT_EQ(out.out.find("\033["), std::string::npos) << out.out;
 }
 
+TEST_F(Find, OnATerminalTheBestLineKeepsItsTabsAndTheDescriptionHasBlanks) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  // A tab of the best line fills the columns to its stop where the line is
+  // cut to the width: after "    2: " and nine tabs, eight columns are left.
+  t.write("s1/one.DOC", "A\ttool\nthe\tzebra\x01\n");
+  t.write("s1/two.DOC", "Other\n" + std::string(9, '\t') + "a zebra, and more\n");
+  Invocation r = invocation_in(t, "s1", {"-f", "zebra"}, true, 80);
+  r.env["TERM"] = "xterm";
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0);
+  const std::string lines[] = {"    A tool\n    2: the\t\033[1;31mzebra\033[0m?\n",
+                               "    2: " + std::string(9, '\t') + "a \033[1;31mzebra\033[0m,\n"};
+  for (const std::string& shown : lines)
+    EXPECT_NE(out.out.find(shown), std::string::npos) << out.out;
+}
+
 }  // namespace

@@ -279,13 +279,36 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
   return done || end == ScanEnd::done;
 }
 
-// A text as it may go to standard output.
-std::string shown(const Find& f, const char* text, size_t length) {
-  return f.style->terminal ? terminal_safe_for(text, length, f.style->utf8)
+// A text as it may go to standard output: on a terminal each control a
+// "?", and a tab as `tab`.
+std::string shown(const Find& f, const char* text, size_t length, char tab = '?') {
+  return f.style->terminal ? terminal_safe_for(text, length, f.style->utf8, '?', tab)
                            : std::string(text, length);
 }
-std::string shown(const Find& f, const std::string& text) {
-  return shown(f, text.data(), text.size());
+std::string shown(const Find& f, const std::string& text, char tab = '?') {
+  return shown(f, text.data(), text.size(), tab);
+}
+
+// How many of the `length` bytes at `text` fit in `columns` columns when
+// the text starts at column `start` of a terminal whose tabs stop every
+// eight columns: a tab fills the columns up to its stop.
+size_t fit_with_tabs(const char* text, size_t length, size_t start, size_t columns, bool utf8) {
+  const size_t tab_stop = 8;
+  size_t pos = 0, used = 0;
+  while (pos < length) {
+    const char* tab = static_cast<const char*>(memchr(text + pos, '\t', length - pos));
+    size_t part = tab ? static_cast<size_t>(tab - (text + pos)) : length - pos;
+    size_t part_used = 0;
+    size_t fit = fit_columns(text + pos, part, columns - used, utf8, &part_used);
+    used += part_used;
+    pos += fit;
+    if (fit < part || !tab) return pos;
+    size_t stop = ((start + used) / tab_stop + 1) * tab_stop - start;
+    if (stop > columns) return pos;
+    used = stop;
+    pos++;
+  }
+  return pos;
 }
 
 // The best line of a document for the output, or its description when no
@@ -322,12 +345,17 @@ std::string why_line(const Find& f, const Ranked& r) {
   return line;
 }
 
-// The line with the question's words highlighted, cut to `columns` (0:
-// not cut).
-std::string highlighted(const Find& f, const std::string& raw, size_t columns) {
-  std::string safe = shown(f, raw);
-  size_t keep = columns ? fit_columns(safe.data(), safe.size(), columns, f.style->utf8)
-                        : safe.size();
+// The line with the question's words highlighted, its tabs shown as `tab`,
+// cut to `columns` (0: not cut); a kept tab is counted to its stop from
+// column `start`.
+std::string highlighted(const Find& f, const std::string& raw, size_t columns, char tab = '?',
+                        size_t start = 0) {
+  std::string safe = shown(f, raw, tab);
+  size_t keep = safe.size();
+  if (columns && tab == '\t')
+    keep = fit_with_tabs(safe.data(), safe.size(), start, columns, f.style->utf8);
+  else if (columns)
+    keep = fit_columns(safe.data(), safe.size(), columns, f.style->utf8);
   if (!f.style->colour) return safe.substr(0, keep);
   std::string folded(raw.size(), '\0');
   fold_copy(&folded[0], raw.data(), raw.size());
@@ -399,7 +427,8 @@ void show_best(const Find& f, const Ranking& ranking) {
     read_description(path.c_str(), &description);
     if (!description.empty()) {
       std::string indented = "    " + description;
-      xputs(highlighted(f, indented, width).c_str());
+      // A blank for a tab, as the descriptions listing shows it.
+      xputs(highlighted(f, indented, width, ' ').c_str());
       xputs("\n");
     }
     if (r.line > 0) {
@@ -407,7 +436,8 @@ void show_best(const Find& f, const Ranking& ranking) {
       if (read_line(path.c_str(), r.line, &buffers, &text)) {
         std::string number = "    " + std::to_string(r.line) + ": ";
         size_t room = width > number.size() ? width - number.size() : (width ? 1 : 0);
-        xputs((number + highlighted(f, text, room)).c_str());
+        // The document's own line keeps its tabs, as the search shows it.
+        xputs((number + highlighted(f, text, room, '\t', number.size())).c_str());
         xputs("\n");
       } else {
         report(f, path, "file read error", &errors);
