@@ -195,6 +195,39 @@ TEST_F(Pager, LessShowsTheHitHighlightedAndFindsTheNext) {
   });
 }
 
+// -of in the real less: each word of the question in standout where a word
+// of the text begins, in either case, and "n" at the next line that holds
+// one; line 50 holds a word only inside another.
+TEST_F(Pager, LessShowsTheQuestionsWordsHighlighted) {
+  if (find_on_path("less").empty()) GTEST_SKIP() << "less not on PATH";
+  SKIP_ON_WINDOWS("less is a POSIX program");
+  std::string text = "Words\n";
+  for (int i = 2; i <= 100; i++) {
+    char number[8];
+    snprintf(number, sizeof number, "L%03d ", i);
+    text += number +
+            std::string(i == 30 ? "Zebra and LIONS" : i == 50 ? "azebra" : i == 70 ? "a lion" : "-") +
+            " end\n";
+  }
+  t.write("s/HITS.DOC", text);
+  Invocation r = on_terminal("less +%l %p %f", {"-of", "zebra lion"});
+  r.env["TERM"] = "xterm";
+  r.env["LESSHISTFILE"] = "-";
+  r.columns = 80;
+  r.dialogue = {{"HITS.DOC\x1b[27m", "n"}, {"L070", "q"}};
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0);
+  size_t next = out.out.find("L070");
+  ASSERT_NE(next, std::string::npos) << out.out;
+  std::string first = out.out.substr(0, next), after = out.out.substr(next);
+  EXPECT_NE(first.find("L030 \x1b[7mZebra\x1b[27m and \x1b[7mLION\x1b[27mS end"), std::string::npos)
+      << first;
+  EXPECT_EQ(first.find("L029"), std::string::npos) << "the best line is not at the top";
+  EXPECT_NE(after.find("L070 a \x1b[7mlion\x1b[27m end"), std::string::npos) << after;
+  EXPECT_EQ(out.out.find("L050 a\x1b[7m"), std::string::npos) << "a word inside another matched";
+  EXPECT_EQ(out.out.find("Pattern"), std::string::npos) << out.out;
+}
+
 TEST_F(Pager, OutputToAFileIsCopiedNotPaged) {
   Invocation r = on_terminal("fakepager", {"doc"});
   r.pty = false;
