@@ -44,12 +44,23 @@ struct Found {
   int16_t section;
 };
 
+// Where a worker holds the text of a found line: `length` bytes at `at` of
+// its texts, or kNotHeld for a line read again for the output.
+struct HeldText {
+  uint32_t at;
+  uint16_t length;
+};
+const uint16_t kNotHeld = UINT16_MAX;
+static_assert(kLongestKeptText < kNotHeld, "a held length is not kNotHeld");
+
 // What one thread of the pass keeps. Deques, which grow without copying
 // and without holding twice the room they need.
 struct Worker {
   std::deque<Found> found;
   std::deque<uint32_t> counts;
   std::deque<LineWords> lines;
+  std::deque<HeldText> held;  // one for each of `lines`
+  std::deque<char> texts;
   size_t documents = 0;
   unsigned long long length = 0;
   ScanBuffers buffers;
@@ -140,6 +151,16 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   found.section = static_cast<int16_t>(batch_doc.section);
   w->counts.insert(w->counts.end(), tally.counts.begin(), tally.counts.end());
   w->lines.insert(w->lines.end(), tally.lines.begin(), tally.lines.begin() + found.line_count);
+  for (size_t k = 0; k < found.line_count; k++) {
+    const KeptText* kept = kept_text(tally, tally.lines[k].line);
+    if (kept && w->texts.size() + kept->length <= UINT32_MAX) {
+      w->held.push_back({static_cast<uint32_t>(w->texts.size()), static_cast<uint16_t>(kept->length)});
+      const char* text = tally.texts.data() + kept->at;
+      w->texts.insert(w->texts.end(), text, text + kept->length);
+    } else {
+      w->held.push_back({0, kNotHeld});
+    }
+  }
   w->found.push_back(found);
 }
 
@@ -279,6 +300,21 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
   return done || end == ScanEnd::done;
 }
 
+// The text of a document's best line as the pass held it; false when it
+// did not (a long line, or a document described by no line).
+bool held_line(const Ranked& r, std::string* text) {
+  const Found& found = *r.found;
+  const Worker& w = *r.worker;
+  for (size_t k = 0; r.line && k < found.line_count; k++) {
+    if (w.lines[found.lines_at + k].line != r.line) continue;
+    const HeldText& held = w.held[found.lines_at + k];
+    if (held.length == kNotHeld) return false;
+    text->assign(w.texts.begin() + held.at, w.texts.begin() + held.at + held.length);
+    return true;
+  }
+  return false;
+}
+
 // A text as it may go to standard output: on a terminal each control a
 // "?", and a tab as `tab`.
 std::string shown(const Find& f, const char* text, size_t length, char tab = '?') {
@@ -316,6 +352,7 @@ size_t fit_with_tabs(const char* text, size_t length, size_t start, size_t colum
 std::string best_line_text(const Find& f, const Ranked& r, const std::string& path,
                            ScanBuffers* buffers, BatchOutput* out) {
   std::string text;
+  if (held_line(r, &text)) return text;
   if (r.line == 0) {
     if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
   } else if (!read_line(path.c_str(), r.line, buffers, &text)) {
@@ -433,7 +470,7 @@ void show_best(const Find& f, const Ranking& ranking) {
     }
     if (r.line > 0) {
       std::string text;
-      if (read_line(path.c_str(), r.line, &buffers, &text)) {
+      if (held_line(r, &text) || read_line(path.c_str(), r.line, &buffers, &text)) {
         std::string number = "    " + std::to_string(r.line) + ": ";
         size_t room = width > number.size() ? width - number.size() : (width ? 1 : 0);
         // The document's own line keeps its tabs, as the search shows it.
@@ -465,7 +502,8 @@ void print_all(const Find& f, const Ranking& ranking) {
     flush_output();
     return;
   }
-  // The best lines are read again on the pool, their output in rank order.
+  // The best lines the pass did not hold are read again on the pool, the
+  // output in rank order.
   size_t threads = pool_threads();
   std::vector<ScanBuffers> buffers(threads);
   size_t batches = (ranked.size() + kMostInPrintBatch - 1) / kMostInPrintBatch;
