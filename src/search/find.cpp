@@ -29,6 +29,7 @@ namespace {
 
 const size_t kShownOnTerminal = 10;  // the best documents a terminal shows
 const size_t kMostInPrintBatch = 64;
+const size_t kPrintedAtOnce = 64 << 10;  // the output gathered before it is written
 
 // A document that holds a word, as small as it can be: a large tree may
 // have a hundred thousand of them.
@@ -488,6 +489,18 @@ void show_best(const Find& f, const Ranking& ranking) {
   flush_output();
 }
 
+// "PATH:LINE:TEXT", and the score's line under -v.
+void append_ranked_line(const Find& f, const Ranked& r, const std::string& path,
+                        const std::string& text, std::string* out) {
+  char number[16];
+  snprintf(number, sizeof number, ":%u:", r.line ? r.line : 1);
+  *out += path;
+  *out += number;
+  *out += text;
+  *out += '\n';
+  if (f.request->verbose) *out += "\t" + why_line(f, r) + "\n";
+}
+
 // Off a terminal: every document, best first, one line each.
 void print_all(const Find& f, const Ranking& ranking) {
   const std::vector<Ranked>& ranked = ranking.ranked;
@@ -502,8 +515,36 @@ void print_all(const Find& f, const Ranking& ranking) {
     flush_output();
     return;
   }
-  // The best lines the pass did not hold are read again on the pool, the
-  // output in rank order.
+  // Where the pass held nearly every best line, they are printed in turn:
+  // the pool would only hold its window of output ahead of the writer.
+  size_t unheld = 0;
+  std::string text;
+  for (const Ranked& r : ranked) unheld += !held_line(r, &text);
+  if (unheld < kMostInPrintBatch) {
+    ScanBuffers buffers;
+    std::string lines;
+    for (const Ranked& r : ranked) {
+      if (held_line(r, &text)) {
+        append_ranked_line(f, r, path_of(f, *r.found), text, &lines);
+      } else {
+        BatchOutput errors{nullptr, 0, std::string(), std::string()};
+        std::string path = path_of(f, *r.found);
+        append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers, &errors), &lines);
+        xwrite(lines.data(), lines.size());
+        lines.clear();
+        if (!errors.errors.empty()) put_error(errors.errors);
+      }
+      if (lines.size() >= kPrintedAtOnce) {
+        xwrite(lines.data(), lines.size());
+        lines.clear();
+      }
+    }
+    xwrite(lines.data(), lines.size());
+    flush_output();
+    return;
+  }
+  // Otherwise the best lines are read again on the pool, the output in rank
+  // order.
   size_t threads = pool_threads();
   std::vector<ScanBuffers> buffers(threads);
   size_t batches = (ranked.size() + kMostInPrintBatch - 1) / kMostInPrintBatch;
@@ -513,11 +554,9 @@ void print_all(const Find& f, const Ranking& ranking) {
     for (size_t i = first; i < last; i++) {
       const Ranked& r = ranked[i];
       std::string path = path_of(f, *r.found);
-      std::string text = best_line_text(f, r, path, &buffers[worker], out);
-      batch_write(out, path + ":" + std::to_string(r.line ? r.line : 1) + ":");
-      batch_write(out, text);
-      batch_write(out, "\n", 1);
-      if (f.request->verbose) batch_write(out, "\t" + why_line(f, r) + "\n");
+      std::string line;
+      append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers[worker], out), &line);
+      batch_write(out, line);
     }
   });
 }
