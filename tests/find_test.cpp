@@ -133,6 +133,28 @@ TEST_F(Find, AWordAcrossABlocksEdgeAndCompressedDocuments) {
   EXPECT_EQ(r.out, "s1/zipped.DOC.gz:2:the zebra lion\ns1/big.DOC:2:zebra lion\n");
 }
 
+TEST_F(Find, BestLinesTooLongToHoldAreReadAgain) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // One such line among short ones, then enough of them that they are read
+  // on the pool; the documents are alike in length and words, so they tie
+  // and the listing's order stands.
+  for (int count : {3, 100}) {
+    SCOPED_TRACE(count);
+    TempDir tree;
+    std::string expected;
+    for (int d = 0; d < count; d++) {
+      std::string name = "s1/d" + std::to_string(1000 + d) + ".DOC";
+      bool long_line = d == 0 || count > 3;
+      std::string line = "zebra " + std::string(long_line ? 1000 : 10, 'x');
+      tree.write(name, "Title\n" + line + "\n" + std::string(long_line ? 0 : 990, 'y') + "\n");
+      expected += name + ":2:" + line + "\n";
+    }
+    Result r = run_in(tree, "s1", {"-f", "zebra"});
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST_F(Find, TheSameOrderOnOneThreadAndMany) {
   SKIP_ON_WINDOWS(kBackslashJoins);
   std::string path;
