@@ -33,12 +33,13 @@ const size_t kPrintedAtOnce = 64 << 10;  // the output gathered before it is wri
 
 // A document that holds a word, as small as it can be: a large tree may
 // have a hundred thousand of them.
+// 48 bytes: a document of more than 4 GiB is weighed as one of 4 GiB.
 struct Found {
-  size_t order;          // its place in the listing's order
   const char* text;      // its entry text, its file's name behind it
-  unsigned long long length;
-  WordSet name, description, lead;
   size_t key;            // its description key's hash, 0 for none
+  uint32_t order;        // its place in the listing's order
+  uint32_t length;
+  WordSet name, description, lead;
   uint32_t counts_at;    // where its counts begin in its worker's
   uint32_t lines_at;     // where its lines begin in its worker's
   uint16_t line_count;
@@ -135,9 +136,9 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   std::string& description = w->description;
   if (!described) read_description(doc.path.c_str(), &description);
   Found found;
-  found.order = batch_doc.order;
+  found.order = static_cast<uint32_t>(batch_doc.order);
   found.text = doc.text;
-  found.length = tally.length;
+  found.length = static_cast<uint32_t>(std::min<unsigned long long>(tally.length, UINT32_MAX));
   found.name = name;
   found.description = words_in_line(f->question, description.data(), description.size());
   found.lead = tally.lead_words;
@@ -168,9 +169,9 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
 // A found document with what the scoring made of it.
 struct Ranked {
   const Found* found;
-  const Worker* worker;
   double score;
   uint32_t line;
+  uint16_t worker;  // whose records hold it
 };
 
 // The words of a found document, copied together for the scoring.
@@ -180,12 +181,13 @@ struct Holdings {
   DocumentWords words;
 };
 
-void holdings_of(const Ranked& r, size_t word_count, Holdings* h) {
+void holdings_of(const Find& f, const Ranked& r, size_t word_count, Holdings* h) {
   const Found& found = *r.found;
-  h->counts.assign(r.worker->counts.begin() + found.counts_at,
-                   r.worker->counts.begin() + found.counts_at + word_count);
-  h->lines.assign(r.worker->lines.begin() + found.lines_at,
-                  r.worker->lines.begin() + found.lines_at + found.line_count);
+  const Worker& w = f.workers[r.worker];
+  h->counts.assign(w.counts.begin() + found.counts_at,
+                   w.counts.begin() + found.counts_at + word_count);
+  h->lines.assign(w.lines.begin() + found.lines_at,
+                  w.lines.begin() + found.lines_at + found.line_count);
   h->words.counts = h->counts.data();
   h->words.name = found.name;
   h->words.description = found.description;
@@ -241,12 +243,16 @@ Ranking rank(Find* f) {
   unsigned long long length = 0;
   std::vector<size_t> holding(words, 0);
   Holdings h;
-  for (const Worker& w : f->workers) {
+  size_t found_count = 0;
+  for (const Worker& w : f->workers) found_count += w.found.size();
+  result.ranked.reserve(found_count);
+  for (size_t worker = 0; worker < f->workers.size(); worker++) {
+    const Worker& w = f->workers[worker];
     documents += w.documents;
     length += w.length;
     for (const Found& found : w.found) {
-      result.ranked.push_back({&found, &w, 0, 0});
-      holdings_of(result.ranked.back(), words, &h);
+      result.ranked.push_back({&found, 0, 0, static_cast<uint16_t>(worker)});
+      holdings_of(*f, result.ranked.back(), words, &h);
       for (size_t word = 0; word < words; word++) holding[word] += holds_word(h.words, word);
     }
   }
@@ -254,7 +260,7 @@ Ranking rank(Find* f) {
     result.weights.push_back(word_weight(documents, holding[word]));
   double average = documents ? static_cast<double>(length) / static_cast<double>(documents) : 1;
   for (Ranked& r : result.ranked) {
-    holdings_of(r, words, &h);
+    holdings_of(*f, r, words, &h);
     DocumentScore s = score_document(h.words, result.weights, average);
     r.score = s.score;
     r.line = s.line;
@@ -303,9 +309,9 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
 
 // The text of a document's best line as the pass held it; false when it
 // did not (a long line, or a document described by no line).
-bool held_line(const Ranked& r, std::string* text) {
+bool held_line(const Find& f, const Ranked& r, std::string* text) {
   const Found& found = *r.found;
-  const Worker& w = *r.worker;
+  const Worker& w = f.workers[r.worker];
   for (size_t k = 0; r.line && k < found.line_count; k++) {
     if (w.lines[found.lines_at + k].line != r.line) continue;
     const HeldText& held = w.held[found.lines_at + k];
@@ -353,7 +359,7 @@ size_t fit_with_tabs(const char* text, size_t length, size_t start, size_t colum
 std::string best_line_text(const Find& f, const Ranked& r, const std::string& path,
                            ScanBuffers* buffers, BatchOutput* out) {
   std::string text;
-  if (held_line(r, &text)) return text;
+  if (held_line(f, r, &text)) return text;
   if (r.line == 0) {
     if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
   } else if (!read_line(path.c_str(), r.line, buffers, &text)) {
@@ -366,7 +372,7 @@ std::string best_line_text(const Find& f, const Ranked& r, const std::string& pa
 // stands where it does.
 std::string why_line(const Find& f, const Ranked& r) {
   Holdings h;
-  holdings_of(r, f.question.words.size(), &h);
+  holdings_of(f, r, f.question.words.size(), &h);
   char score[32];
   snprintf(score, sizeof score, "%.3f", r.score);
   std::string line = std::string("score ") + score + ":";
@@ -471,7 +477,7 @@ void show_best(const Find& f, const Ranking& ranking) {
     }
     if (r.line > 0) {
       std::string text;
-      if (held_line(r, &text) || read_line(path.c_str(), r.line, &buffers, &text)) {
+      if (held_line(f, r, &text) || read_line(path.c_str(), r.line, &buffers, &text)) {
         std::string number = "    " + std::to_string(r.line) + ": ";
         size_t room = width > number.size() ? width - number.size() : (width ? 1 : 0);
         // The document's own line keeps its tabs, as the search shows it.
@@ -519,12 +525,12 @@ void print_all(const Find& f, const Ranking& ranking) {
   // the pool would only hold its window of output ahead of the writer.
   size_t unheld = 0;
   std::string text;
-  for (const Ranked& r : ranked) unheld += !held_line(r, &text);
+  for (const Ranked& r : ranked) unheld += !held_line(f, r, &text);
   if (unheld < kMostInPrintBatch) {
     ScanBuffers buffers;
     std::string lines;
     for (const Ranked& r : ranked) {
-      if (held_line(r, &text)) {
+      if (held_line(f, r, &text)) {
         append_ranked_line(f, r, path_of(f, *r.found), text, &lines);
       } else {
         BatchOutput errors{nullptr, 0, std::string(), std::string()};
