@@ -47,12 +47,15 @@ struct Found {
 };
 
 // Where a worker holds the text of a found line: `length` bytes at `at` of
-// its texts, or kNotHeld for a line read again for the output.
+// its texts (chunk at / kTextChunk, from at % kTextChunk), or kNotHeld for
+// a line read again for the output.
 struct HeldText {
   uint32_t at;
   uint16_t length;
 };
 const uint16_t kNotHeld = UINT16_MAX;
+// Texts are held in chunks that no text crosses, so that each is one copy.
+const size_t kTextChunk = 64 << 10;
 static_assert(kLongestKeptText < kNotHeld, "a held length is not kNotHeld");
 
 // What one thread of the pass keeps. Deques, which grow without copying
@@ -62,9 +65,10 @@ struct Worker {
   std::deque<uint32_t> counts;
   std::deque<LineWords> lines;
   std::deque<HeldText> held;  // one for each of `lines`
-  std::deque<char> texts;
+  std::vector<std::unique_ptr<char[]>> texts;
   size_t documents = 0;
   unsigned long long length = 0;
+  size_t texts_used = kTextChunk;  // of the last of `texts`: none yet
   ScanBuffers buffers;
   WordTally tally;
   std::string description;
@@ -155,13 +159,20 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   w->lines.insert(w->lines.end(), tally.lines.begin(), tally.lines.begin() + found.line_count);
   for (size_t k = 0; k < found.line_count; k++) {
     const KeptText* kept = kept_text(tally, tally.lines[k].line);
-    if (kept && w->texts.size() + kept->length <= UINT32_MAX) {
-      w->held.push_back({static_cast<uint32_t>(w->texts.size()), static_cast<uint16_t>(kept->length)});
-      const char* text = tally.texts.data() + kept->at;
-      w->texts.insert(w->texts.end(), text, text + kept->length);
-    } else {
-      w->held.push_back({0, kNotHeld});
+    HeldText held{0, kNotHeld};
+    if (kept) {
+      if (w->texts_used + kept->length > kTextChunk) {
+        w->texts.emplace_back(new char[kTextChunk]);
+        w->texts_used = 0;
+      }
+      size_t at = (w->texts.size() - 1) * kTextChunk + w->texts_used;
+      if (at + kept->length <= UINT32_MAX) {
+        held = {static_cast<uint32_t>(at), static_cast<uint16_t>(kept->length)};
+        memcpy(w->texts.back().get() + w->texts_used, tally.texts.data() + kept->at, kept->length);
+        w->texts_used += kept->length;
+      }
     }
+    w->held.push_back(held);
   }
   w->found.push_back(found);
 }
@@ -307,8 +318,9 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
   return done || end == ScanEnd::done;
 }
 
-// The text of a document's best line as the pass held it; false when it
-// did not (a long line, or a document described by no line).
+// The text of a document's best line as the pass held it, into `text`
+// unless null; false when it did not (a long line, or a document described
+// by no line).
 bool held_line(const Find& f, const Ranked& r, std::string* text) {
   const Found& found = *r.found;
   const Worker& w = f.workers[r.worker];
@@ -316,7 +328,7 @@ bool held_line(const Find& f, const Ranked& r, std::string* text) {
     if (w.lines[found.lines_at + k].line != r.line) continue;
     const HeldText& held = w.held[found.lines_at + k];
     if (held.length == kNotHeld) return false;
-    text->assign(w.texts.begin() + held.at, w.texts.begin() + held.at + held.length);
+    if (text) text->assign(w.texts[held.at / kTextChunk].get() + held.at % kTextChunk, held.length);
     return true;
   }
   return false;
@@ -524,11 +536,10 @@ void print_all(const Find& f, const Ranking& ranking) {
   // Where the pass held nearly every best line, they are printed in turn:
   // the pool would only hold its window of output ahead of the writer.
   size_t unheld = 0;
-  std::string text;
-  for (const Ranked& r : ranked) unheld += !held_line(f, r, &text);
+  for (const Ranked& r : ranked) unheld += !held_line(f, r, nullptr);
   if (unheld < kMostInPrintBatch) {
     ScanBuffers buffers;
-    std::string lines;
+    std::string lines, text;
     for (const Ranked& r : ranked) {
       if (held_line(f, r, &text)) {
         append_ranked_line(f, r, path_of(f, *r.found), text, &lines);
