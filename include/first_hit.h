@@ -19,10 +19,12 @@
 long first_hit_line(const char* path, const Phrase& phrase, const char** error);
 
 /// Where the pager starts: the line of "+<line#>", or the first line that
-/// holds the phrase of "+/TEXT" (`phrase` non-null).
+/// holds the phrase of "+/TEXT" (`phrase` non-null). The pager highlights
+/// the phrase, or else any of `words` (a ranked question's).
 struct StartAt {
   long line = 1;
   const char* phrase = nullptr;
+  std::vector<std::string> words;
 };
 
 /// The line the pager starts at for the document at `path`. A phrase that no

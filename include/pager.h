@@ -22,19 +22,23 @@ std::vector<std::string> pager_words(const char* pager_template, const char* pat
 /// in one word that less splits at its blank. With no phrase (null),
 /// "--use-backslash" alone, which changes nothing a user sees.
 std::string less_search(const char* phrase);
+/// The same for any of `words` (a ranked question's: letters and digits),
+/// each where a word of the text begins, as "%p" stands for under -of.
+/// No words: "--use-backslash" alone.
+std::string less_search_any(const std::vector<std::string>& words);
 
 /// Runs the pager on the terminal in place of hview on the file readied for
 /// it, starting at `line`; with `verbose` it shows the command and waits for
-/// a key first. `phrase` (null when none) is what the run looks for, for
-/// "%p". A private file is removed after the pager, hview then ending
-/// with its status. Ends the run when the pager cannot start.
+/// a key first. `search` is what "%p" stands for (less_search's or
+/// less_search_any's). A private file is removed after the pager, hview then
+/// ending with its status. Ends the run when the pager cannot start.
 [[noreturn]] void run_pager(const char* pager_template, const PagerFile& file, long line,
-                            const char* phrase, bool verbose);
+                            const std::string& search, bool verbose);
 
 /// As run_pager, but hview waits for the pager, removes any private file
 /// after it and goes on. Returns the pager's exit status (128 + the signal's
 /// number when a signal ended it); ends the run when the pager cannot start.
 int show_in_pager(const char* pager_template, const PagerFile& file, long line,
-                  const char* phrase, bool verbose);
+                  const std::string& search, bool verbose);
 
 #endif  // HVIEW_PAGER_H

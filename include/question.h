@@ -88,6 +88,17 @@ inline bool in_lead(const LeadParagraph& lead, uint32_t line) {
   return line >= lead.first && line < lead.end;
 }
 
+/// The longest line whose text a tally holds.
+constexpr size_t kLongestKeptText = 256;
+
+/// Where a tally holds the text of a line it kept: `length` bytes at `at` of
+/// its `texts`.
+struct KeptText {
+  uint32_t line;
+  uint32_t at;
+  uint32_t length;
+};
+
 /// What one pass over a document finds, as its blocks come.
 struct WordTally {
   std::vector<uint32_t> counts;  ///< the matches of each word
@@ -95,6 +106,11 @@ struct WordTally {
   /// weighed: each set of words held by a line, with the first line that
   /// holds it, none of them held within another.
   std::vector<LineWords> lines;
+  /// The texts of the lines kept in `lines` (some gone from there since)
+  /// that came whole in one block, up to kLongestKeptText bytes, so that the
+  /// best line is shown without reading the document again.
+  std::string texts;
+  std::vector<KeptText> kept_texts;
   unsigned long long length = 0;  ///< the text's bytes
   LeadParagraph lead;
   WordSet lead_words = 0;  ///< the words the lead paragraph holds
@@ -118,8 +134,12 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally);
 /// Whether the tally holds any word.
 bool tally_holds_any(const WordTally& tally);
 
+/// The text the tally holds of line `line` (one of its `lines`), or null.
+const KeptText* kept_text(const WordTally& tally, uint32_t line);
+
 /// Adds `words`, held by line `line`, to the lines kept: a set held within
-/// one kept goes, and so do the kept ones held within it.
-void keep_line_words(std::vector<LineWords>* lines, WordSet words, uint32_t line);
+/// one kept goes, and so do the kept ones held within it. Returns whether
+/// the line was kept.
+bool keep_line_words(std::vector<LineWords>* lines, WordSet words, uint32_t line);
 
 #endif  // HVIEW_QUESTION_H

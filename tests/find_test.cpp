@@ -133,6 +133,28 @@ TEST_F(Find, AWordAcrossABlocksEdgeAndCompressedDocuments) {
   EXPECT_EQ(r.out, "s1/zipped.DOC.gz:2:the zebra lion\ns1/big.DOC:2:zebra lion\n");
 }
 
+TEST_F(Find, BestLinesTooLongToHoldAreReadAgain) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // One such line among short ones, then enough of them that they are read
+  // on the pool; the documents are alike in length and words, so they tie
+  // and the listing's order stands.
+  for (int count : {3, 100}) {
+    SCOPED_TRACE(count);
+    TempDir tree;
+    std::string expected;
+    for (int d = 0; d < count; d++) {
+      std::string name = "s1/d" + std::to_string(1000 + d) + ".DOC";
+      bool long_line = d == 0 || count > 3;
+      std::string line = "zebra " + std::string(long_line ? 1000 : 10, 'x');
+      tree.write(name, "Title\n" + line + "\n" + std::string(long_line ? 0 : 990, 'y') + "\n");
+      expected += name + ":2:" + line + "\n";
+    }
+    Result r = run_in(tree, "s1", {"-f", "zebra"});
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST_F(Find, TheSameOrderOnOneThreadAndMany) {
   SKIP_ON_WINDOWS(kBackslashJoins);
   std::string path;
@@ -172,6 +194,22 @@ TEST_F(Find, OnATerminalTheBestTenAndHowToSeeTheRest) {
   r.env["NO_COLOR"] = "1";
   out = run(r);
   EXPECT_EQ(out.out.find("\033["), std::string::npos) << out.out;
+}
+
+TEST_F(Find, OnATerminalTheBestLineKeepsItsTabsAndTheDescriptionHasBlanks) {
+  SKIP_ON_WINDOWS(kOnWinesConsole);
+  // A tab of the best line fills the columns to its stop where the line is
+  // cut to the width: after "    2: " and nine tabs, eight columns are left.
+  t.write("s1/one.DOC", "A\ttool\nthe\tzebra\x01\n");
+  t.write("s1/two.DOC", "Other\n" + std::string(9, '\t') + "a zebra, and more\n");
+  Invocation r = invocation_in(t, "s1", {"-f", "zebra"}, true, 80);
+  r.env["TERM"] = "xterm";
+  Result out = run(r);
+  EXPECT_EQ(out.status, 0);
+  const std::string lines[] = {"    A tool\n    2: the\t\033[1;31mzebra\033[0m?\n",
+                               "    2: " + std::string(9, '\t') + "a \033[1;31mzebra\033[0m,\n"};
+  for (const std::string& shown : lines)
+    EXPECT_NE(out.out.find(shown), std::string::npos) << out.out;
 }
 
 }  // namespace

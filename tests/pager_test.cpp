@@ -37,6 +37,36 @@ struct Pager : ::testing::Test {
     return r;
   }
   std::string recorded() { return take_file(record); }
+
+  // The real less on lines L001 to L100 of s/HITS.DOC, lines 30, 50 and 70
+  // holding `at30`, `at50` and `at70`, "n" typed once: what it showed before
+  // line 70 came and after.
+  struct LessView {
+    Result result;
+    std::string first, after;
+  };
+  LessView less_on_hits(const std::vector<std::string>& args, const std::string& at30,
+                        const std::string& at50, const std::string& at70) {
+    std::string text;
+    for (int i = 1; i <= 100; i++) {
+      char number[8];
+      snprintf(number, sizeof number, "L%03d ", i);
+      text += number + (i == 30 ? at30 : i == 70 ? at70 : i == 50 ? at50 : "-") + " end\n";
+    }
+    t.write("s/HITS.DOC", text);
+    Invocation r = on_terminal("less +%l %p %f", args);
+    r.env["TERM"] = "xterm";
+    r.env["LESSHISTFILE"] = "-";
+    r.columns = 80;
+    r.dialogue = {{"HITS.DOC\x1b[27m", "n"}, {"L070", "q"}};
+    LessView view{run(r), std::string(), std::string()};
+    size_t next = view.result.out.find("L070");
+    if (next != std::string::npos) {
+      view.first = view.result.out.substr(0, next);
+      view.after = view.result.out.substr(next);
+    }
+    return view;
+  }
 };
 
 TEST_F(Pager, WordsOfTheTemplate) {
@@ -163,28 +193,15 @@ TEST_F(Pager, LessShowsTheHitHighlightedAndFindsTheNext) {
       {"two words", "two words", "TWO Words", "two"},
   };
   for_each_case(cases, [](const auto& c) { return c.phrase; }, [&](const auto& c) {
-    // Lines 30 and 70 hold the phrase, line 50 the decoy.
-    std::string text;
-    for (int i = 1; i <= 100; i++) {
-      char number[8];
-      snprintf(number, sizeof number, "L%03d ", i);
-      text += number + std::string(i == 30 ? c.hit : i == 70 ? c.next : i == 50 ? c.decoy : "-") +
-              " end\n";
-    }
-    t.write("s/HITS.DOC", text);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"+/" + c.phrase, "hits"}, {"-o", c.phrase}}) {
       SCOPED_TRACE(shown_args(args));
-      Invocation r = on_terminal("less +%l %p %f", args);
-      r.env["TERM"] = "xterm";
-      r.env["LESSHISTFILE"] = "-";
-      r.columns = 80;
-      r.dialogue = {{"HITS.DOC\x1b[27m", "n"}, {"L070", "q"}};
-      Result out = run(r);
+      // Lines 30 and 70 hold the phrase, line 50 the decoy.
+      LessView view = less_on_hits(args, c.hit, c.decoy, c.next);
+      const Result& out = view.result;
       EXPECT_EQ(out.status, 0);
-      size_t next = out.out.find("L070");
-      ASSERT_NE(next, std::string::npos) << out.out;
-      std::string first = out.out.substr(0, next), after = out.out.substr(next);
+      ASSERT_FALSE(view.after.empty()) << out.out;
+      const std::string &first = view.first, &after = view.after;
       EXPECT_NE(first.find("L030 \x1b[7m" + c.hit + "\x1b[27m end"), std::string::npos) << first;
       EXPECT_EQ(first.find("L029"), std::string::npos) << "the hit is not at the top";
       EXPECT_NE(after.find("L070 \x1b[7m" + c.next + "\x1b[27m end"), std::string::npos)
@@ -193,6 +210,25 @@ TEST_F(Pager, LessShowsTheHitHighlightedAndFindsTheNext) {
       EXPECT_EQ(out.out.find("Pattern"), std::string::npos) << out.out;
     }
   });
+}
+
+// -of in the real less: each word of the question in standout where a word
+// of the text begins, in either case, and "n" at the next line that holds
+// one; line 50 holds a word only inside another.
+TEST_F(Pager, LessShowsTheQuestionsWordsHighlighted) {
+  if (find_on_path("less").empty()) GTEST_SKIP() << "less not on PATH";
+  SKIP_ON_WINDOWS("less is a POSIX program");
+  LessView view = less_on_hits({"-of", "zebra lion"}, "Zebra and LIONS", "azebra", "a lion");
+  const Result& out = view.result;
+  EXPECT_EQ(out.status, 0);
+  ASSERT_FALSE(view.after.empty()) << out.out;
+  const std::string &first = view.first, &after = view.after;
+  EXPECT_NE(first.find("L030 \x1b[7mZebra\x1b[27m and \x1b[7mLION\x1b[27mS end"), std::string::npos)
+      << first;
+  EXPECT_EQ(first.find("L029"), std::string::npos) << "the best line is not at the top";
+  EXPECT_NE(after.find("L070 a \x1b[7mlion\x1b[27m end"), std::string::npos) << after;
+  EXPECT_EQ(out.out.find("L050 a\x1b[7m"), std::string::npos) << "a word inside another matched";
+  EXPECT_EQ(out.out.find("Pattern"), std::string::npos) << out.out;
 }
 
 TEST_F(Pager, OutputToAFileIsCopiedNotPaged) {

@@ -54,6 +54,18 @@ TEST(PagerWords, SearchOfThePhraseAsLessTakesIt) {
     EXPECT_EQ(less_search(c.phrase), c.search) << (c.phrase ? c.phrase : "(none)");
 }
 
+TEST(PagerWords, SearchOfAnyOfTheWordsAsLessTakesIt) {
+  const struct {
+    std::vector<std::string> words;
+    std::string search;
+  } cases[] = {
+      {{}, "--use-backslash"},
+      {{"gz"}, "--use-backslash +/\x0b\\\\b[Gg][Zz]"},
+      {{"copy", "file2"}, "--use-backslash +/\x0b\\\\b[Cc][Oo][Pp][Yy]|\\\\b[Ff][Ii][Ll][Ee]2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(less_search_any(c.words), c.search) << c.words.size();
+}
+
 TEST(PagerWords, PathWithBlanksStaysOneWord) {
   const char* path = "./help/a +!rm x.DOC";
   EXPECT_EQ(pager_words("less %f", path, "1", "S"), (Words{"less", path}));

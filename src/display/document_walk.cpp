@@ -59,6 +59,8 @@ Answer ask(const std::string& prompt) {
 void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, const char* pager,
                     bool verbose) {
   int status = 0;
+  std::string search = start.phrase || start.words.empty() ? less_search(start.phrase)
+                                                           : less_search_any(start.words);
   for (size_t i = 0; i < stops.size(); i++) {
     const WalkStop& stop = stops[i];
     bool found = stop.line > 0 && start.phrase;
@@ -81,8 +83,8 @@ void walk_documents(const std::vector<WalkStop>& stops, const StartAt& start, co
       status = 1;
       continue;
     }
-    if (i + 1 == stops.size()) run_pager(pager, file, line, start.phrase, verbose);
-    status = show_in_pager(pager, file, line, start.phrase, verbose);
+    if (i + 1 == stops.size()) run_pager(pager, file, line, search, verbose);
+    status = show_in_pager(pager, file, line, search, verbose);
   }
   finish_with(status);
 }

@@ -89,32 +89,48 @@ static std::string less_pattern(const char* phrase) {
   return pattern;
 }
 
-std::string less_search(const char* phrase) {
-  // --use-backslash lets a "$" stand in an option string (it would end it)
-  // and makes a backslash there take the next byte as it stands.
-  std::string search = "--use-backslash";
-  if (!phrase) return search;
+// --use-backslash lets a "$" stand in an option string (it would end it)
+// and makes a backslash there take the next byte as it stands.
+static const char kUseBackslash[] = "--use-backslash";
+
+// The options that highlight what `pattern` matches where the pager stands.
+static std::string less_search_for(const std::string& pattern) {
   // ^K: highlight where the pager stands, without moving from the start line.
-  search += " +/\x0b";
-  for (char c : less_pattern(phrase)) {
+  std::string search = std::string(kUseBackslash) + " +/\x0b";
+  for (char c : pattern) {
     if (c == '\\' || c == '$') search += '\\';
     search += c;
   }
   return search;
 }
 
+std::string less_search(const char* phrase) {
+  return phrase ? less_search_for(less_pattern(phrase)) : kUseBackslash;
+}
+
+std::string less_search_any(const std::vector<std::string>& words) {
+  if (words.empty()) return kUseBackslash;
+  std::string pattern;
+  for (const std::string& word : words) {
+    if (!pattern.empty()) pattern += '|';
+    // Where a word of the text begins, as the ranked search matches it.
+    pattern += "\\b" + less_pattern(word.c_str());
+  }
+  return less_search_for(pattern);
+}
+
 // The pager's words for the file handed to it, shown first under -v, with
 // the verbose pause after them.
 static std::vector<std::string> pager_command(const char* pager_template,
                                               const std::string& handed, long line,
-                                              const char* phrase, bool verbose) {
+                                              const std::string& search, bool verbose) {
   // A relative path that begins with "-" or "+" would be read by the pager
   // as an option (view runs a "+" argument as a command).
   std::string given =
       handed[0] == '-' || handed[0] == '+' ? std::string("./") + handed : handed;
   std::vector<std::string> words = pager_words(pager_template, given.c_str(),
                                               std::to_string(line).c_str(),
-                                              less_search(phrase).c_str());
+                                              search.c_str());
   // The pager runs on the terminal: the command is shown as a terminal
   // shows text.
   if (verbose && !words.empty()) {
@@ -139,9 +155,9 @@ static std::vector<std::string> pager_command(const char* pager_template,
   fatal(who, message.c_str());
 }
 
-void run_pager(const char* pager_template, const PagerFile& file, long line, const char* phrase,
-               bool verbose) {
-  std::vector<std::string> words = pager_command(pager_template, file.path, line, phrase, verbose);
+void run_pager(const char* pager_template, const PagerFile& file, long line,
+               const std::string& search, bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, search, verbose);
   int error = ENOENT;
   if (file.temp.path.empty()) pager_failed(pager_template, run_in_place(words));
   // A private file is removed after the pager, so hview waits for it.
@@ -152,8 +168,8 @@ void run_pager(const char* pager_template, const PagerFile& file, long line, con
 }
 
 int show_in_pager(const char* pager_template, const PagerFile& file, long line,
-                  const char* phrase, bool verbose) {
-  std::vector<std::string> words = pager_command(pager_template, file.path, line, phrase, verbose);
+                  const std::string& search, bool verbose) {
+  std::vector<std::string> words = pager_command(pager_template, file.path, line, search, verbose);
   int error = ENOENT;
   int status = run_and_wait(words, &error);
   release_pager_file(file);

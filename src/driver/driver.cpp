@@ -23,6 +23,7 @@
 #include "lookup.h"
 #include "output.h"
 #include "pager.h"
+#include "question.h"
 #include "search.h"
 #include "section_list.h"
 #include "self_install.h"
@@ -75,7 +76,10 @@ static void memory_exhausted() { fatal(nullptr, "memory exhaust"); }
     if (found.empty()) fatal(options.words, "no such a document");
     std::vector<WalkStop> stops;
     for (FoundDocument& document : found) stops.push_back({std::move(document.path), document.line});
-    walk_documents(stops, StartAt(), settings.pager.value, options.verbose);
+    StartAt start;
+    for (const QuestionWord& word : make_question(options.words).words)
+      start.words.push_back(word.phrase.folded);
+    walk_documents(stops, start, settings.pager.value, options.verbose);
   }
   if (!find_sections(sections, request, style)) fatal(options.words, "no such a document");
   finish();
@@ -219,7 +223,7 @@ void hview_main(int argc, char** argv) {
     if (const char* error = ready_pager_file(path.c_str(), &file, &who)) fatal(who.c_str(), error);
     bool found;
     long line = start_line(path.c_str(), start, &found);
-    run_pager(settings.pager.value, file, line, start.phrase, options.verbose);
+    run_pager(settings.pager.value, file, line, less_search(start.phrase), options.verbose);
   }
   copy_file(path.c_str());
   finish();

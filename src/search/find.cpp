@@ -29,20 +29,34 @@ namespace {
 
 const size_t kShownOnTerminal = 10;  // the best documents a terminal shows
 const size_t kMostInPrintBatch = 64;
+const size_t kPrintedAtOnce = 64 << 10;  // the output gathered before it is written
 
 // A document that holds a word, as small as it can be: a large tree may
 // have a hundred thousand of them.
+// 48 bytes: a document of more than 4 GiB is weighed as one of 4 GiB.
 struct Found {
-  size_t order;          // its place in the listing's order
   const char* text;      // its entry text, its file's name behind it
-  unsigned long long length;
-  WordSet name, description, lead;
   size_t key;            // its description key's hash, 0 for none
+  uint32_t order;        // its place in the listing's order
+  uint32_t length;
+  WordSet name, description, lead;
   uint32_t counts_at;    // where its counts begin in its worker's
   uint32_t lines_at;     // where its lines begin in its worker's
   uint16_t line_count;
   int16_t section;
 };
+
+// Where a worker holds the text of a found line: `length` bytes at `at` of
+// its texts (chunk at / kTextChunk, from at % kTextChunk), or kNotHeld for
+// a line read again for the output.
+struct HeldText {
+  uint32_t at;
+  uint16_t length;
+};
+const uint16_t kNotHeld = UINT16_MAX;
+// Texts are held in chunks that no text crosses, so that each is one copy.
+const size_t kTextChunk = 64 << 10;
+static_assert(kLongestKeptText < kNotHeld, "a held length is not kNotHeld");
 
 // What one thread of the pass keeps. Deques, which grow without copying
 // and without holding twice the room they need.
@@ -50,8 +64,11 @@ struct Worker {
   std::deque<Found> found;
   std::deque<uint32_t> counts;
   std::deque<LineWords> lines;
+  std::deque<HeldText> held;  // one for each of `lines`
+  std::vector<std::unique_ptr<char[]>> texts;
   size_t documents = 0;
   unsigned long long length = 0;
+  size_t texts_used = kTextChunk;  // of the last of `texts`: none yet
   ScanBuffers buffers;
   WordTally tally;
   std::string description;
@@ -123,9 +140,9 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   std::string& description = w->description;
   if (!described) read_description(doc.path.c_str(), &description);
   Found found;
-  found.order = batch_doc.order;
+  found.order = static_cast<uint32_t>(batch_doc.order);
   found.text = doc.text;
-  found.length = tally.length;
+  found.length = static_cast<uint32_t>(std::min<unsigned long long>(tally.length, UINT32_MAX));
   found.name = name;
   found.description = words_in_line(f->question, description.data(), description.size());
   found.lead = tally.lead_words;
@@ -140,15 +157,32 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   found.section = static_cast<int16_t>(batch_doc.section);
   w->counts.insert(w->counts.end(), tally.counts.begin(), tally.counts.end());
   w->lines.insert(w->lines.end(), tally.lines.begin(), tally.lines.begin() + found.line_count);
+  for (size_t k = 0; k < found.line_count; k++) {
+    const KeptText* kept = kept_text(tally, tally.lines[k].line);
+    HeldText held{0, kNotHeld};
+    if (kept) {
+      if (w->texts_used + kept->length > kTextChunk) {
+        w->texts.emplace_back(new char[kTextChunk]);
+        w->texts_used = 0;
+      }
+      size_t at = (w->texts.size() - 1) * kTextChunk + w->texts_used;
+      if (at + kept->length <= UINT32_MAX) {
+        held = {static_cast<uint32_t>(at), static_cast<uint16_t>(kept->length)};
+        memcpy(w->texts.back().get() + w->texts_used, tally.texts.data() + kept->at, kept->length);
+        w->texts_used += kept->length;
+      }
+    }
+    w->held.push_back(held);
+  }
   w->found.push_back(found);
 }
 
 // A found document with what the scoring made of it.
 struct Ranked {
   const Found* found;
-  const Worker* worker;
   double score;
   uint32_t line;
+  uint16_t worker;  // whose records hold it
 };
 
 // The words of a found document, copied together for the scoring.
@@ -158,12 +192,13 @@ struct Holdings {
   DocumentWords words;
 };
 
-void holdings_of(const Ranked& r, size_t word_count, Holdings* h) {
+void holdings_of(const Find& f, const Ranked& r, size_t word_count, Holdings* h) {
   const Found& found = *r.found;
-  h->counts.assign(r.worker->counts.begin() + found.counts_at,
-                   r.worker->counts.begin() + found.counts_at + word_count);
-  h->lines.assign(r.worker->lines.begin() + found.lines_at,
-                  r.worker->lines.begin() + found.lines_at + found.line_count);
+  const Worker& w = f.workers[r.worker];
+  h->counts.assign(w.counts.begin() + found.counts_at,
+                   w.counts.begin() + found.counts_at + word_count);
+  h->lines.assign(w.lines.begin() + found.lines_at,
+                  w.lines.begin() + found.lines_at + found.line_count);
   h->words.counts = h->counts.data();
   h->words.name = found.name;
   h->words.description = found.description;
@@ -219,12 +254,16 @@ Ranking rank(Find* f) {
   unsigned long long length = 0;
   std::vector<size_t> holding(words, 0);
   Holdings h;
-  for (const Worker& w : f->workers) {
+  size_t found_count = 0;
+  for (const Worker& w : f->workers) found_count += w.found.size();
+  result.ranked.reserve(found_count);
+  for (size_t worker = 0; worker < f->workers.size(); worker++) {
+    const Worker& w = f->workers[worker];
     documents += w.documents;
     length += w.length;
     for (const Found& found : w.found) {
-      result.ranked.push_back({&found, &w, 0, 0});
-      holdings_of(result.ranked.back(), words, &h);
+      result.ranked.push_back({&found, 0, 0, static_cast<uint16_t>(worker)});
+      holdings_of(*f, result.ranked.back(), words, &h);
       for (size_t word = 0; word < words; word++) holding[word] += holds_word(h.words, word);
     }
   }
@@ -232,7 +271,7 @@ Ranking rank(Find* f) {
     result.weights.push_back(word_weight(documents, holding[word]));
   double average = documents ? static_cast<double>(length) / static_cast<double>(documents) : 1;
   for (Ranked& r : result.ranked) {
-    holdings_of(r, words, &h);
+    holdings_of(*f, r, words, &h);
     DocumentScore s = score_document(h.words, result.weights, average);
     r.score = s.score;
     r.line = s.line;
@@ -279,13 +318,52 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
   return done || end == ScanEnd::done;
 }
 
-// A text as it may go to standard output.
-std::string shown(const Find& f, const char* text, size_t length) {
-  return f.style->terminal ? terminal_safe_for(text, length, f.style->utf8)
+// The text of a document's best line as the pass held it, into `text`
+// unless null; false when it did not (a long line, or a document described
+// by no line).
+bool held_line(const Find& f, const Ranked& r, std::string* text) {
+  const Found& found = *r.found;
+  const Worker& w = f.workers[r.worker];
+  for (size_t k = 0; r.line && k < found.line_count; k++) {
+    if (w.lines[found.lines_at + k].line != r.line) continue;
+    const HeldText& held = w.held[found.lines_at + k];
+    if (held.length == kNotHeld) return false;
+    if (text) text->assign(w.texts[held.at / kTextChunk].get() + held.at % kTextChunk, held.length);
+    return true;
+  }
+  return false;
+}
+
+// A text as it may go to standard output: on a terminal each control a
+// "?", and a tab as `tab`.
+std::string shown(const Find& f, const char* text, size_t length, char tab = '?') {
+  return f.style->terminal ? terminal_safe_for(text, length, f.style->utf8, '?', tab)
                            : std::string(text, length);
 }
-std::string shown(const Find& f, const std::string& text) {
-  return shown(f, text.data(), text.size());
+std::string shown(const Find& f, const std::string& text, char tab = '?') {
+  return shown(f, text.data(), text.size(), tab);
+}
+
+// How many of the `length` bytes at `text` fit in `columns` columns when
+// the text starts at column `start` of a terminal whose tabs stop every
+// eight columns: a tab fills the columns up to its stop.
+size_t fit_with_tabs(const char* text, size_t length, size_t start, size_t columns, bool utf8) {
+  const size_t tab_stop = 8;
+  size_t pos = 0, used = 0;
+  while (pos < length) {
+    const char* tab = static_cast<const char*>(memchr(text + pos, '\t', length - pos));
+    size_t part = tab ? static_cast<size_t>(tab - (text + pos)) : length - pos;
+    size_t part_used = 0;
+    size_t fit = fit_columns(text + pos, part, columns - used, utf8, &part_used);
+    used += part_used;
+    pos += fit;
+    if (fit < part || !tab) return pos;
+    size_t stop = ((start + used) / tab_stop + 1) * tab_stop - start;
+    if (stop > columns) return pos;
+    used = stop;
+    pos++;
+  }
+  return pos;
 }
 
 // The best line of a document for the output, or its description when no
@@ -293,6 +371,7 @@ std::string shown(const Find& f, const std::string& text) {
 std::string best_line_text(const Find& f, const Ranked& r, const std::string& path,
                            ScanBuffers* buffers, BatchOutput* out) {
   std::string text;
+  if (held_line(f, r, &text)) return text;
   if (r.line == 0) {
     if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
   } else if (!read_line(path.c_str(), r.line, buffers, &text)) {
@@ -305,7 +384,7 @@ std::string best_line_text(const Find& f, const Ranked& r, const std::string& pa
 // stands where it does.
 std::string why_line(const Find& f, const Ranked& r) {
   Holdings h;
-  holdings_of(r, f.question.words.size(), &h);
+  holdings_of(f, r, f.question.words.size(), &h);
   char score[32];
   snprintf(score, sizeof score, "%.3f", r.score);
   std::string line = std::string("score ") + score + ":";
@@ -322,12 +401,17 @@ std::string why_line(const Find& f, const Ranked& r) {
   return line;
 }
 
-// The line with the question's words highlighted, cut to `columns` (0:
-// not cut).
-std::string highlighted(const Find& f, const std::string& raw, size_t columns) {
-  std::string safe = shown(f, raw);
-  size_t keep = columns ? fit_columns(safe.data(), safe.size(), columns, f.style->utf8)
-                        : safe.size();
+// The line with the question's words highlighted, its tabs shown as `tab`,
+// cut to `columns` (0: not cut); a kept tab is counted to its stop from
+// column `start`.
+std::string highlighted(const Find& f, const std::string& raw, size_t columns, char tab = '?',
+                        size_t start = 0) {
+  std::string safe = shown(f, raw, tab);
+  size_t keep = safe.size();
+  if (columns && tab == '\t')
+    keep = fit_with_tabs(safe.data(), safe.size(), start, columns, f.style->utf8);
+  else if (columns)
+    keep = fit_columns(safe.data(), safe.size(), columns, f.style->utf8);
   if (!f.style->colour) return safe.substr(0, keep);
   std::string folded(raw.size(), '\0');
   fold_copy(&folded[0], raw.data(), raw.size());
@@ -399,15 +483,17 @@ void show_best(const Find& f, const Ranking& ranking) {
     read_description(path.c_str(), &description);
     if (!description.empty()) {
       std::string indented = "    " + description;
-      xputs(highlighted(f, indented, width).c_str());
+      // A blank for a tab, as the descriptions listing shows it.
+      xputs(highlighted(f, indented, width, ' ').c_str());
       xputs("\n");
     }
     if (r.line > 0) {
       std::string text;
-      if (read_line(path.c_str(), r.line, &buffers, &text)) {
+      if (held_line(f, r, &text) || read_line(path.c_str(), r.line, &buffers, &text)) {
         std::string number = "    " + std::to_string(r.line) + ": ";
         size_t room = width > number.size() ? width - number.size() : (width ? 1 : 0);
-        xputs((number + highlighted(f, text, room)).c_str());
+        // The document's own line keeps its tabs, as the search shows it.
+        xputs((number + highlighted(f, text, room, '\t', number.size())).c_str());
         xputs("\n");
       } else {
         report(f, path, "file read error", &errors);
@@ -419,6 +505,18 @@ void show_best(const Find& f, const Ranking& ranking) {
   if (ranking.ranked.size() > shown_count)
     xputs(more_line(f, ranking.ranked.size() - shown_count).c_str());
   flush_output();
+}
+
+// "PATH:LINE:TEXT", and the score's line under -v.
+void append_ranked_line(const Find& f, const Ranked& r, const std::string& path,
+                        const std::string& text, std::string* out) {
+  char number[16];
+  snprintf(number, sizeof number, ":%u:", r.line ? r.line : 1);
+  *out += path;
+  *out += number;
+  *out += text;
+  *out += '\n';
+  if (f.request->verbose) *out += "\t" + why_line(f, r) + "\n";
 }
 
 // Off a terminal: every document, best first, one line each.
@@ -435,7 +533,35 @@ void print_all(const Find& f, const Ranking& ranking) {
     flush_output();
     return;
   }
-  // The best lines are read again on the pool, their output in rank order.
+  // Where the pass held nearly every best line, they are printed in turn:
+  // the pool would only hold its window of output ahead of the writer.
+  size_t unheld = 0;
+  for (const Ranked& r : ranked) unheld += !held_line(f, r, nullptr);
+  if (unheld < kMostInPrintBatch) {
+    ScanBuffers buffers;
+    std::string lines, text;
+    for (const Ranked& r : ranked) {
+      if (held_line(f, r, &text)) {
+        append_ranked_line(f, r, path_of(f, *r.found), text, &lines);
+      } else {
+        BatchOutput errors{nullptr, 0, std::string(), std::string()};
+        std::string path = path_of(f, *r.found);
+        append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers, &errors), &lines);
+        xwrite(lines.data(), lines.size());
+        lines.clear();
+        if (!errors.errors.empty()) put_error(errors.errors);
+      }
+      if (lines.size() >= kPrintedAtOnce) {
+        xwrite(lines.data(), lines.size());
+        lines.clear();
+      }
+    }
+    xwrite(lines.data(), lines.size());
+    flush_output();
+    return;
+  }
+  // Otherwise the best lines are read again on the pool, the output in rank
+  // order.
   size_t threads = pool_threads();
   std::vector<ScanBuffers> buffers(threads);
   size_t batches = (ranked.size() + kMostInPrintBatch - 1) / kMostInPrintBatch;
@@ -445,11 +571,9 @@ void print_all(const Find& f, const Ranking& ranking) {
     for (size_t i = first; i < last; i++) {
       const Ranked& r = ranked[i];
       std::string path = path_of(f, *r.found);
-      std::string text = best_line_text(f, r, path, &buffers[worker], out);
-      batch_write(out, path + ":" + std::to_string(r.line ? r.line : 1) + ":");
-      batch_write(out, text);
-      batch_write(out, "\n", 1);
-      if (f.request->verbose) batch_write(out, "\t" + why_line(f, r) + "\n");
+      std::string line;
+      append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers[worker], out), &line);
+      batch_write(out, line);
     }
   });
 }

@@ -304,6 +304,8 @@ void follow_lead(const char* raw, size_t length, bool starts_line, uint32_t line
 void start_tally(const Question& question, WordTally* tally) {
   tally->counts.assign(question.words.size(), 0);
   tally->lines.clear();
+  tally->texts.clear();
+  tally->kept_texts.clear();
   tally->length = 0;
   tally->lead = LeadParagraph();
   tally->lead_words = 0;
@@ -313,16 +315,23 @@ void start_tally(const Question& question, WordTally* tally) {
   tally->handed_again = 0;
 }
 
-void keep_line_words(std::vector<LineWords>* lines, WordSet words, uint32_t line) {
-  if (words == 0) return;
+const KeptText* kept_text(const WordTally& tally, uint32_t line) {
+  for (const KeptText& kept : tally.kept_texts)
+    if (kept.line == line) return &kept;
+  return nullptr;
+}
+
+bool keep_line_words(std::vector<LineWords>* lines, WordSet words, uint32_t line) {
+  if (words == 0) return false;
   for (const LineWords& kept : *lines)
-    if ((kept.words & words) == words) return;
+    if ((kept.words & words) == words) return false;
   lines->erase(std::remove_if(lines->begin(), lines->end(),
                               [words](const LineWords& kept) {
                                 return (kept.words & words) == kept.words;
                               }),
                lines->end());
   lines->push_back({words, line});
+  return true;
 }
 
 void tally_block(const Question& question, LineHit* block, WordTally* tally) {
@@ -369,7 +378,14 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     WordSet words = count_line(raw, start, end, open, matches, i, last, tally, &comment);
     if (in_lead(tally->lead, line_number)) tally->lead_words |= words;
     if (nl || !block->more) {
-      keep_line_words(&tally->lines, words, line_number);
+      // The text of a line kept is kept with it when the line is whole
+      // here and short: the best line is one of these.
+      if (keep_line_words(&tally->lines, words, line_number) && !open &&
+          end - start <= kLongestKeptText) {
+        tally->kept_texts.push_back({line_number, static_cast<uint32_t>(tally->texts.size()),
+                                     static_cast<uint32_t>(end - start)});
+        tally->texts.append(raw + start, end - start);
+      }
       tally->open_words = 0;
       tally->open_comment = false;
     } else {
