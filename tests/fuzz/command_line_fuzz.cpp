@@ -64,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (o.early != EarlyJob::none) return 0;
     if (o.section < 0) abort();
     // Every run has a job: a listing, a document, or one with an output of
-    // its own (-b, -k or -o, -d), as parse_args lets it go without a name.
-    if (!o.list && !o.name && !o.bare && !o.phrase && !o.describe) abort();
-    if (o.phrase && !*o.phrase) abort();
+    // its own (-b, -k or -o, -d, -f), as parse_args lets it go without a name.
+    if (!o.list && !o.name && !o.bare && !o.phrase && !o.describe && !o.words) abort();
+    if ((o.phrase && !*o.phrase) || (o.words && !*o.words)) abort();
+    // One job: a phrase and a question never come together.
+    if (o.phrase && o.words) abort();
     if (o.line <= 0) abort();
   } catch (const Ended&) {
   }
