@@ -2,6 +2,7 @@
 // whose order is known by hand.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -210,6 +211,26 @@ TEST_F(Find, OnATerminalTheBestLineKeepsItsTabsAndTheDescriptionHasBlanks) {
                                "    2: " + std::string(9, '\t') + "a \033[1;31mzebra\033[0m,\n"};
   for (const std::string& shown : lines)
     EXPECT_NE(out.out.find(shown), std::string::npos) << out.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A section past what 16 bits count is still the section its document
+// came from.
+TEST_F(Find, ADocumentInASectionPastSixteenBits) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  const int kSections = 32769;
+  for (int i = 1; i <= kSections; i++) {
+    char name[16];
+    snprintf(name, sizeof name, "m/s%05d", i);
+    t.mkdir(name);
+  }
+  t.write("m/s32769/zebra.DOC", "a zebra\n");
+  Result r = hview("m/*", {"-bf", "zebra"});
+  EXPECT_EQ(r.out, "zebra\tm/s32769/zebra.DOC\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

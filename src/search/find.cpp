@@ -33,7 +33,9 @@ const size_t kPrintedAtOnce = 64 << 10;  // the output gathered before it is wri
 
 // A document that holds a word, as small as it can be: a large tree may
 // have a hundred thousand of them.
-// 48 bytes: a document of more than 4 GiB is weighed as one of 4 GiB.
+// 56 bytes: a document of more than 4 GiB is weighed as one of 4 GiB. Its
+// section is a full number, since a section path may name more sections
+// than 16 bits count.
 struct Found {
   const char* text;      // its entry text, its file's name behind it
   size_t key;            // its description key's hash, 0 for none
@@ -42,8 +44,8 @@ struct Found {
   WordSet name, description, lead;
   uint32_t counts_at;    // where its counts begin in its worker's
   uint32_t lines_at;     // where its lines begin in its worker's
+  int32_t section;
   uint16_t line_count;
-  int16_t section;
 };
 
 // Where a worker holds the text of a found line: `length` bytes at `at` of
@@ -154,7 +156,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   found.counts_at = static_cast<uint32_t>(w->counts.size());
   found.lines_at = static_cast<uint32_t>(w->lines.size());
   found.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
-  found.section = static_cast<int16_t>(batch_doc.section);
+  found.section = static_cast<int32_t>(batch_doc.section);
   w->counts.insert(w->counts.end(), tally.counts.begin(), tally.counts.end());
   w->lines.insert(w->lines.end(), tally.lines.begin(), tally.lines.begin() + found.line_count);
   for (size_t k = 0; k < found.line_count; k++) {
