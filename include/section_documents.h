@@ -114,10 +114,5 @@ struct ListedSection {
 /// at once.
 ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
                              size_t suffix_length, bool bare);
-/// The sections that listed_documents goes through, each with its
-/// documents, in the listing's order.
-std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
-                                           const char* pattern, size_t suffix_length,
-                                           bool bare);
 
 #endif  // HVIEW_SECTION_DOCUMENTS_H

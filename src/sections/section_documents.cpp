@@ -163,6 +163,14 @@ const int kFileBits = 48;
 const unsigned long long kMostFile = (1ull << kFileBits) - 1;
 const size_t kMostDevices = (1 << (64 - kFileBits)) - 2;
 
+// The slot that holds `key`, or the empty one where it would go.
+static size_t slot_of(const std::vector<unsigned long long>& slots, unsigned long long key) {
+  size_t mask = slots.size() - 1;
+  size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+  while (slots[i] && slots[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
 bool FilesTaken::take(const FileIdentity& file) {
   size_t device = 0;
   while (device < devices_.size() && devices_[device] != file.device) device++;
@@ -177,18 +185,11 @@ bool FilesTaken::take(const FileIdentity& file) {
     // 100,000 files takes 1 MiB.
     std::vector<unsigned long long> old(std::max<size_t>(1024, slots_.size() * 2), 0);
     old.swap(slots_);
-    used_ = 0;
     for (unsigned long long k : old)
-      if (k) {
-        size_t i = (k * 0x9E3779B97F4A7C15ull) >> 20 & (slots_.size() - 1);
-        while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = k;
-        used_++;
-      }
+      if (k) slots_[slot_of(slots_, k)] = k;
   }
-  size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (slots_.size() - 1);
-  for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
-    if (slots_[i] == key) return true;
+  size_t i = slot_of(slots_, key);
+  if (slots_[i]) return true;
   slots_[i] = key;
   used_++;
   return false;
@@ -240,14 +241,4 @@ ListedSection listed_section(const SectionList& sections, int number, const char
   section.names = s.names;
   section.documents = listed(section.directory, &s, bare);
   return section;
-}
-
-std::vector<ListedSection> listed_sections(const SectionList& sections, int section,
-                                           const char* pattern, size_t suffix_length,
-                                           bool bare) {
-  std::vector<ListedSection> sections_listed;
-  SectionRange range = sections_covered(sections, section);
-  for (int i = range.first; i <= range.last; i++)
-    sections_listed.push_back(listed_section(sections, i, pattern, suffix_length, bare));
-  return sections_listed;
 }
