@@ -158,6 +158,8 @@ TEST_F(Open, ADocumentThatCannotBeOpenedIsReportedOnATerminal) {
                 [&](const auto& c) {
                   Invocation r = on_terminal(c.args);
                   r.env["HLPPAGER"] = c.pager;
+                  // A copy that nobody can run wherever the build lies.
+                  r.program = copy_of_hview(t);
                   r.in_child = become_nobody;
                   Result out = run(r);
                   EXPECT_EQ(out.out, c.out);
