@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "files.h"
+
 /// The description of the document at `path`, from its text (decoded when
 /// compressed). For roff source (is_roff_text of the binary window, which
 /// is read first) with a NAME section within its first
@@ -19,6 +21,10 @@
 /// text in steps of 2 KiB. Returns null, or the message ("file open error",
 /// "file read error") when the document cannot be read.
 const char* read_description(const char* path, std::string* description);
+/// read_description for the document whose file is `name` in a held
+/// directory (files.h).
+const char* read_description_in(const HeldDirectory& directory, const char* name,
+                                std::string* description);
 constexpr size_t kDescriptionBytes = 4096;
 
 /// The same description from the first `length` bytes of a document's text

@@ -133,20 +133,35 @@ void first_line(Document* doc, Beginning* b, std::string* description) {
 
 }  // namespace
 
-const char* read_description(const char* path, std::string* description) {
+namespace {
+
+// The description of a document just opened, or why it could not be read.
+const char* describe_opened(Document* doc, bool opened, std::string* description) {
   description->clear();
-  Document doc;
-  if (!open_document(&doc, path)) return "file open error";
+  if (!opened) return "file open error";
   Beginning b;
-  read_on(&doc, &b, kBinaryWindow);
+  read_on(doc, &b, kBinaryWindow);
   if (!b.failed && !text_is_binary(b.text, b.length)) {
-    bool named = is_roff_text(b.text, b.length) && roff_name_line(&doc, &b, description);
-    if (!named && !b.failed) first_line(&doc, &b, description);
+    bool named = is_roff_text(b.text, b.length) && roff_name_line(doc, &b, description);
+    if (!named && !b.failed) first_line(doc, &b, description);
   }
-  close_document(&doc);
+  close_document(doc);
   if (!b.failed) return nullptr;
   description->clear();
   return "file read error";
+}
+
+}  // namespace
+
+const char* read_description(const char* path, std::string* description) {
+  Document doc;
+  return describe_opened(&doc, open_document(&doc, path), description);
+}
+
+const char* read_description_in(const HeldDirectory& directory, const char* name,
+                                std::string* description) {
+  Document doc;
+  return describe_opened(&doc, open_document_in(&doc, directory, name), description);
 }
 
 bool describe_beginning(const char* text, size_t length, std::string* description) {
