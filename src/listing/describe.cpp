@@ -147,11 +147,10 @@ struct Reading {
 struct WalkedSection {
   int number = 0;
   std::shared_ptr<SectionPass> pass;
-  std::mutex stepping;     // held by the finder that steps the pass
-  bool passed = false;     // the pass has read its directory to the end
-  size_t batches_left = 0; // batches made and not yet read
-  HeldDirectory directory; // held while its files are read
-  ListedSection listed;    // once the pass has ended
+  bool passed = false;      // the pass has read its directory to the end
+  size_t batches_left = 0;  // batches of its files not yet read
+  HeldDirectory directory;  // held while its files are read
+  ListedSection listed;     // once the pass has ended
 };
 
 // Files met one after another by one section's pass, read by one thread.
@@ -160,16 +159,15 @@ struct MetBatch {
   std::vector<Reading> readings;
 };
 
-// The description search as it goes: the sections started, in their order,
-// and the batches made of the files their passes met, in the order made.
-// Reached under the lock, save what one thread alone works on.
+// The description search as it goes: the sections in their order, and the
+// batches made of what their passes met, in the order made. The batches
+// and the counts are reached under the lock.
 struct DescribeWalk {
   const Describe* d;
   const SectionList* sections;
   const char* pattern;
   std::mutex mutex;
-  int next_section = 0, last_section = 0;
-  std::deque<std::unique_ptr<WalkedSection>> walked;
+  std::deque<WalkedSection> walked;
   std::deque<MetBatch> batches;
 };
 
@@ -181,69 +179,51 @@ void release_when_read(WalkedSection* section) {
   if (section->passed && section->batches_left == 0) release_directory(&section->directory);
 }
 
-// The section a finder steps next, its stepping held: the first whose pass
-// goes on and that no other finder steps, else a new one, else the first
-// that another steps, once that one lets go. Null when no pass is left.
-WalkedSection* section_to_step(DescribeWalk* w) {
-  WalkedSection* busy = nullptr;
+void add_batch(DescribeWalk* w, const PublishBatches& publish, MetBatch batch) {
+  size_t known;
   {
     std::lock_guard<std::mutex> lock(w->mutex);
-    for (const std::unique_ptr<WalkedSection>& section : w->walked) {
-      if (section->passed) continue;
-      if (section->stepping.try_lock()) return section.get();
-      if (!busy) busy = section.get();
-    }
-    if (!busy && w->next_section <= w->last_section) {
-      w->walked.emplace_back(new WalkedSection);
-      WalkedSection* section = w->walked.back().get();
-      section->number = w->next_section++;
-      const char* directory = w->sections->dirs[section->number - 1];
-      section->pass = start_section_pass(directory, w->pattern, w->d->style->suffix_length,
-                                         NamesIn::pass);
-      hold_directory(&section->directory, directory);
-      section->stepping.lock();
-      return section;
-    }
+    batch.section->batches_left++;
+    w->batches.push_back(std::move(batch));
+    known = w->batches.size();
   }
-  if (busy) busy->stepping.lock();
-  return busy;
+  publish(known);
 }
 
-// Steps a pass on and makes a batch of the files it met: what the ordered
-// writer's finders do. A pass that ends is made its section's listing.
-bool find_files(DescribeWalk* w, size_t* known) {
-  WalkedSection* section = section_to_step(w);
-  if (!section) {
-    std::lock_guard<std::mutex> lock(w->mutex);
-    *known = w->batches.size();
-    return false;
-  }
-  std::vector<MetFile> met;
-  bool going = !section->passed &&
-               section_pass_step(section->pass.get(), kFilesInBatch,
-                                 w->d->phrase.in_no_line ? nullptr : &met);
-  {
-    std::lock_guard<std::mutex> lock(w->mutex);
-    if (!met.empty()) {
+// The sections' passes one after another, each file met handed to the
+// threads in a batch with those met just before it, and each ended pass
+// made its section's listing (the sort and the paths) while the threads
+// read: the reading outlasts the passes.
+void find_files(DescribeWalk* w, SectionRange range, const PublishBatches& publish) {
+  for (int number = range.first; number <= range.last; number++) {
+    const char* directory = w->sections->dirs[number - 1];
+    {
+      std::lock_guard<std::mutex> lock(w->mutex);
+      w->walked.emplace_back();
+    }
+    WalkedSection* section = &w->walked.back();
+    section->number = number;
+    section->pass =
+        start_section_pass(directory, w->pattern, w->d->style->suffix_length, NamesIn::pass);
+    hold_directory(&section->directory, directory);
+    bool going = true;
+    while (going) {
+      std::vector<MetFile> met;
+      going = section_pass_step(section->pass.get(), kFilesInBatch,
+                                w->d->phrase.in_no_line ? nullptr : &met);
+      if (met.empty()) continue;
       std::vector<Reading> readings(met.size());
       for (size_t i = 0; i < met.size(); i++) readings[i].file = met[i];
-      w->batches.push_back({section, std::move(readings)});
-      section->batches_left++;
+      add_batch(w, publish, {section, std::move(readings)});
     }
-    bool ended = !going && !section->passed;
-    if (ended) {
+    {
+      std::lock_guard<std::mutex> lock(w->mutex);
       section->passed = true;
       release_when_read(section);
     }
-    *known = w->batches.size();
-    section->stepping.unlock();
-    if (!ended) return true;
+    section->listed = listed_section_from(*w->sections, number, section->pass.get(), w->d->bare);
+    section->pass.reset();
   }
-  // The sort and the paths, while the other threads read.
-  section->listed = listed_section_from(*w->sections, section->number, section->pass.get(),
-                                        w->d->bare);
-  section->pass.reset();
-  return true;
 }
 
 void read_batch(DescribeWalk* w, size_t index) {
@@ -252,18 +232,19 @@ void read_batch(DescribeWalk* w, size_t index) {
     std::lock_guard<std::mutex> lock(w->mutex);
     batch = &w->batches[index];
   }
+  WalkedSection* section = batch->section;
   const Describe& d = *w->d;
   for (Reading& r : batch->readings) {
     std::string description;
-    r.error = read_description_in(batch->section->directory, r.file.name, &description);
+    r.error = read_description_in(section->directory, r.file.name, &description);
     size_t text_length = entry_length(r.file.kept, d.style->suffix_length);
     r.matched = holds_phrase(d.phrase, r.file.name, text_length) ||
                 holds_phrase(d.phrase, description.data(), description.size());
     if (r.matched) r.description = std::move(description);
   }
   std::lock_guard<std::mutex> lock(w->mutex);
-  batch->section->batches_left--;
-  release_when_read(batch->section);
+  section->batches_left--;
+  release_when_read(section);
 }
 
 // With a phrase a section's header counts the documents that hold it, so
@@ -278,11 +259,9 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
   w.sections = &sections;
   w.pattern = pattern;
   SectionRange range = sections_covered(sections, section);
-  w.next_section = range.first;
-  w.last_section = range.last;
   flush_output();  // the verbose reports come first
-  run_in_order_as_known(
-      pool_threads(), [&](size_t* known) { return find_files(&w, known); },
+  run_in_order_as_found(
+      pool_threads(), [&](const PublishBatches& publish) { find_files(&w, range, publish); },
       [&](size_t index, size_t, BatchOutput*) { read_batch(&w, index); });
 
   // Each section's documents with their readings, a file once at its first
@@ -300,7 +279,7 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
   std::vector<const Reading*> readings;
   std::string errors;
   for (size_t k = 0; k < w.walked.size(); k++) {
-    ListedSection& s = w.walked[k]->listed;
+    ListedSection& s = w.walked[k].listed;
     drop_files_taken(&s.documents, &taken);
     for (const ListedDocument& doc : s.documents) {
       const Reading* r = doc.met < by_number[k].size() ? by_number[k][doc.met] : nullptr;
@@ -319,8 +298,8 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
   Describe with_column = d;
   with_column.column = name_column(d, shown);
   size_t i = 0;
-  for (const std::unique_ptr<WalkedSection>& walked : w.walked) {
-    const ListedSection& s = walked->listed;
+  for (const WalkedSection& walked : w.walked) {
+    const ListedSection& s = walked.listed;
     size_t first = i, count = 0;
     for (size_t k = 0; k < s.documents.size(); k++)
       count += readings[first + k] && readings[first + k]->matched;
