@@ -242,6 +242,11 @@ TEST_F(Describe, BinaryByANulInTheFirstTwoKibibytes) {
     Result r = run_in(t, "n", {"-bd", c.name});
     EXPECT_EQ(r.out, std::string(c.name) + "\tn/" + c.name + ".DOC\t" + c.description + "\n");
   });
+  // The search of descriptions takes the same verdict, though a binary
+  // document's NAME line comes before its NUL.
+  EXPECT_EQ(run_in(t, "n", {"-bdk", "words"}).out,
+            "at2048\tn/at2048.DOC\twords\ninline\tn/inline.DOC\t" + cases[3].description + "\n");
+  EXPECT_EQ(run_in(t, "n", {"-bdk", "after"}).out, "after\tn/after.DOC\t\n");
 }
 
 // Manual pages in roff: described by their NAME section, as man's index

@@ -235,12 +235,16 @@ void read_batch(DescribeWalk* w, size_t index) {
   WalkedSection* section = batch->section;
   const Describe& d = *w->d;
   for (Reading& r : batch->readings) {
-    std::string description;
-    r.error = read_description_in(section->directory, r.file.name, &description);
-    size_t text_length = entry_length(r.file.kept, d.style->suffix_length);
-    r.matched = holds_phrase(d.phrase, r.file.name, text_length) ||
-                holds_phrase(d.phrase, description.data(), description.size());
-    if (r.matched) r.description = std::move(description);
+    // The entry text is the name's start, which the phrase matches in
+    // either case.
+    bool name_holds =
+        holds_phrase(d.phrase, r.file.name, entry_length(r.file.kept, d.style->suffix_length));
+    auto wanted = [&](const std::string& description) {
+      return name_holds || holds_phrase(d.phrase, description.data(), description.size());
+    };
+    r.error = read_wanted_description(section->directory, r.file.name, wanted, &r.description,
+                                      &r.matched);
+    if (!r.matched) r.description = std::string();
   }
   std::lock_guard<std::mutex> lock(w->mutex);
   section->batches_left--;
