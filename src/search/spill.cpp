@@ -15,7 +15,7 @@ namespace {
 
 const size_t kHeader = sizeof(uint32_t);
 const size_t kReadAhead = 64 << 10;  // what a walk through the records reads at once
-const size_t kFirstLook = 512;       // what is read of a record at first: most are smaller
+const size_t kFirstLook = 256;       // what is read of a record at first: most are smaller
 
 size_t rounded(size_t size, size_t to) { return (size + to - 1) / to * to; }
 
