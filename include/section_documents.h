@@ -86,10 +86,12 @@ bool listed_before(const SectionDocument& a, const SectionDocument& b);
 /// Puts `documents` in the listing's order.
 void sort_listed(std::vector<SectionDocument>* documents);
 
-/// A document as the listing shows it: its entry text and its file's path.
+/// A document as the listing shows it: its entry text and its file's path,
+/// both kept as long as its section's names (ListedSection's `names`, or
+/// the arena).
 struct ListedDocument {
   const char* text;
-  std::string path;
+  const char* path;
   FileIdentity identity;  ///< which file the path leads to
   size_t file_at;         ///< where the file's name begins in `path`, behind its directory
   unsigned met;           ///< the number under which its section's pass met its file

@@ -84,8 +84,8 @@ std::string line_for(const Describe& d, const ListedDocument& doc, const std::st
 // Reads a document's description; a failure is reported with the batch.
 std::string description_of(const Describe& d, const ListedDocument& doc, BatchOutput* out) {
   std::string description;
-  if (const char* error = read_description(doc.path.c_str(), &description)) {
-    out->errors += output_text(doc.path.data(), doc.path.size(), d.err_tty);
+  if (const char* error = read_description(doc.path, &description)) {
+    out->errors += output_text(doc.path, d.err_tty);
     out->errors += std::string(" : ") + error + "\n";
   }
   return description;
@@ -290,7 +290,7 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
       documents.push_back(&doc);
       readings.push_back(r);
       if (r && r->error)
-        errors += output_text(doc.path.data(), doc.path.size(), d.err_tty) + " : " + r->error +
+        errors += output_text(doc.path, d.err_tty) + " : " + r->error +
                   "\n";
     }
   }

@@ -92,8 +92,8 @@ std::string path_of(const Find& f, const Found& found) {
          document_file(document);
 }
 
-void report(const Find& f, const std::string& path, const char* message, BatchOutput* out) {
-  out->errors += output_text(path.data(), path.size(), f.err_tty);
+void report(const Find& f, const char* path, const char* message, BatchOutput* out) {
+  out->errors += output_text(path, f.err_tty);
   out->errors += std::string(" : ") + message + "\n";
 }
 
@@ -121,7 +121,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
     tally_block(f->question, block, &tally);
     return true;
   };
-  switch (scan_document(doc.path.c_str(), Phrase(), sink, &w->buffers)) {
+  switch (scan_document(doc.path, Phrase(), sink, &w->buffers)) {
     case ScanEnd::open_failed:
       report(*f, doc.path, "file open error", out);
       return;
@@ -140,7 +140,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   // The description is part of the text, so a document whose text holds
   // none of the words has no description that holds one.
   std::string& description = w->description;
-  if (!described) read_description(doc.path.c_str(), &description);
+  if (!described) read_description(doc.path, &description);
   Found found;
   found.order = static_cast<uint32_t>(batch_doc.order);
   found.text = doc.text;
@@ -375,9 +375,9 @@ std::string best_line_text(const Find& f, const Ranked& r, const std::string& pa
   std::string text;
   if (held_line(f, r, &text)) return text;
   if (r.line == 0) {
-    if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
+    if (const char* error = read_description(path.c_str(), &text)) report(f, path.c_str(), error, out);
   } else if (!read_line(path.c_str(), r.line, buffers, &text)) {
-    report(f, path, "file read error", out);
+    report(f, path.c_str(), "file read error", out);
   }
   return text;
 }
@@ -498,7 +498,7 @@ void show_best(const Find& f, const Ranking& ranking) {
         xputs((number + highlighted(f, text, room, '\t', number.size())).c_str());
         xputs("\n");
       } else {
-        report(f, path, "file read error", &errors);
+        report(f, path.c_str(), "file read error", &errors);
       }
     }
     if (f.request->verbose) xputs(("    " + why_line(f, r) + "\n").c_str());

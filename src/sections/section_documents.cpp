@@ -98,21 +98,43 @@ void add_compressed(std::vector<CompressedFile>* compressed, const PassKeeps& ke
   }
 }
 
-// Whatever a terminal would take as a control, C1 included as the locale
-// encodes it: terminal_safe's own rule.
-bool has_control(const std::string& text) { return holds_control(text.data(), text.size()); }
+// What is kept behind a document's file name: its identity, then the
+// number under which the pass met it.
+FileIdentity identity_behind(const char* file_end) {
+  FileIdentity identity;
+  memcpy(&identity, file_end, sizeof identity);
+  return identity;
+}
 
-// `section`'s documents as the listing shows them, with their paths; with
-// `bare` those that hold a control are left out.
+unsigned met_behind(const char* file_end) {
+  unsigned met;
+  memcpy(&met, file_end + sizeof(FileIdentity), sizeof met);
+  return met;
+}
+
+// `section`'s documents as the listing shows them, with their paths, kept
+// in the memory that holds the section's names; with `bare` those that hold
+// a control are left out.
 std::vector<ListedDocument> listed(const char* directory, SectionDocuments* section, bool bare) {
   sort_listed(&section->documents);
   std::vector<ListedDocument> documents;
-  documents.reserve(section->documents.size());
   size_t file_at = strlen(directory) + 1;
+  // The entry text is the start of the file's name, and no control runs
+  // over the separator: the directory checked once and each file's name
+  // tell whether a text or a path holds one.
+  if (bare && holds_control(directory, file_at - 1)) return documents;
+  documents.reserve(section->documents.size());
+  PassMemory* memory = static_cast<PassMemory*>(section->names.get());
   for (const SectionDocument& d : section->documents) {
-    std::string path = std::string(directory) + path_separator + document_file(d);
-    if (bare && (has_control(d.text) || has_control(path))) continue;
-    documents.push_back({d.text, std::move(path), document_identity(d), file_at, document_met(d)});
+    const char* file = document_file(d);
+    size_t file_size = strlen(file) + 1;
+    if (bare && holds_control(file, file_size - 1)) continue;
+    char* path = take(memory, file_at + file_size);
+    memcpy(path, directory, file_at - 1);
+    path[file_at - 1] = path_separator;
+    memcpy(path + file_at, file, file_size);
+    const char* file_end = file + file_size;
+    documents.push_back({d.text, path, identity_behind(file_end), file_at, met_behind(file_end)});
   }
   return documents;
 }
@@ -203,16 +225,12 @@ const char* document_file(const SectionDocument& document) {
 
 FileIdentity document_identity(const SectionDocument& document) {
   const char* file = document_file(document);
-  FileIdentity identity;
-  memcpy(&identity, file + strlen(file) + 1, sizeof identity);
-  return identity;
+  return identity_behind(file + strlen(file) + 1);
 }
 
 unsigned document_met(const SectionDocument& document) {
   const char* file = document_file(document);
-  unsigned met;
-  memcpy(&met, file + strlen(file) + 1 + sizeof(FileIdentity), sizeof met);
-  return met;
+  return met_behind(file + strlen(file) + 1);
 }
 
 // A slot's key: the file's number in its low 48 bits, above them one more
