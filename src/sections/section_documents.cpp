@@ -112,6 +112,17 @@ unsigned met_behind(const char* file_end) {
   return met;
 }
 
+// The path of `file` in `directory`, whose name takes `file_at` - 1 bytes,
+// made in `memory` (the arena where null).
+const char* path_in(PassMemory* memory, const char* directory, size_t file_at, const char* file) {
+  size_t file_size = strlen(file) + 1;
+  char* path = take(memory, file_at + file_size);
+  memcpy(path, directory, file_at - 1);
+  path[file_at - 1] = path_separator;
+  memcpy(path + file_at, file, file_size);
+  return path;
+}
+
 // `section`'s documents as the listing shows them, with their paths, kept
 // in the memory that holds the section's names; with `bare` those that hold
 // a control are left out.
@@ -129,12 +140,9 @@ std::vector<ListedDocument> listed(const char* directory, SectionDocuments* sect
     const char* file = document_file(d);
     size_t file_size = strlen(file) + 1;
     if (bare && holds_control(file, file_size - 1)) continue;
-    char* path = take(memory, file_at + file_size);
-    memcpy(path, directory, file_at - 1);
-    path[file_at - 1] = path_separator;
-    memcpy(path + file_at, file, file_size);
     const char* file_end = file + file_size;
-    documents.push_back({d.text, path, identity_behind(file_end), file_at, met_behind(file_end)});
+    documents.push_back({d.text, path_in(memory, directory, file_at, file),
+                         identity_behind(file_end), file_at, met_behind(file_end)});
   }
   return documents;
 }
@@ -271,6 +279,17 @@ bool FilesTaken::take(const FileIdentity& file) {
   return false;
 }
 
+bool FilesTaken::holds(const FileIdentity& file) const {
+  size_t device = 0;
+  while (device < devices_.size() && devices_[device] != file.device) device++;
+  if (device == devices_.size() && device < kMostDevices) return false;  // a device never met
+  if (device >= kMostDevices || file.file > kMostFile)
+    return others_.count(std::to_string(file.device) + ":" + std::to_string(file.file)) > 0;
+  if (slots_.empty()) return false;
+  unsigned long long key = (static_cast<unsigned long long>(device + 1) << kFileBits) | file.file;
+  return slots_[slot_of(slots_, key)] != 0;
+}
+
 void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken) {
   size_t kept = 0;
   for (size_t i = 0; i < documents->size(); i++) {
@@ -282,9 +301,18 @@ void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken)
   documents->erase(documents->begin() + static_cast<ptrdiff_t>(kept), documents->end());
 }
 
+// The listing's order of two documents by their texts and file names; the
+// file names are looked at only where the texts are equal.
+template <typename FileA, typename FileB>
+static bool in_listing_order(const char* text_a, const FileA& file_a, const char* text_b,
+                             const FileB& file_b) {
+  int order = compare_names(text_a, text_b);
+  return order != 0 ? order < 0 : compare_names(file_a(), file_b()) < 0;
+}
+
 bool listed_before(const SectionDocument& a, const SectionDocument& b) {
-  int order = compare_names(a.text, b.text);
-  return order != 0 ? order < 0 : compare_names(document_file(a), document_file(b)) < 0;
+  return in_listing_order(a.text, [&] { return document_file(a); }, b.text,
+                          [&] { return document_file(b); });
 }
 
 void sort_listed(std::vector<SectionDocument>* documents) {
@@ -326,4 +354,68 @@ ListedSection listed_section(const SectionList& sections, int number, const char
                                                 suffix_length, NamesIn::pass)
                                  .get(),
                              bare);
+}
+
+UnorderedSection unordered_section_from(const SectionList& sections, int number,
+                                        SectionPass* pass, bool bare) {
+  UnorderedSection section;
+  section.number = number;
+  section.directory = sections.dirs[number - 1];
+  SectionDocuments s = end_section_pass(pass);
+  section.yielded = s.yielded;
+  section.names = s.names;
+  // As listed() leaves out the documents that hold a control.
+  if (bare && holds_control(section.directory, strlen(section.directory))) return section;
+  section.documents.reserve(s.documents.size());
+  FilesTaken met, twice;
+  bool any_twice = false;
+  for (const SectionDocument& d : s.documents) {
+    const char* file = document_file(d);
+    size_t file_size = strlen(file) + 1;
+    if (bare && holds_control(file, file_size - 1)) continue;
+    const char* file_end = file + file_size;
+    FileIdentity identity = identity_behind(file_end);
+    if (identity.known() && met.take(identity)) {
+      twice.take(identity);
+      any_twice = true;
+    }
+    section.documents.push_back({d.text, file, identity, met_behind(file_end), false});
+  }
+  if (any_twice)
+    for (UnorderedDocument& d : section.documents)
+      d.linked = d.identity.known() && twice.holds(d.identity);
+  return section;
+}
+
+std::vector<ListedDocument> picked_documents(
+    UnorderedSection* section, const std::function<bool(const UnorderedDocument&)>& picked,
+    FilesTaken* taken) {
+  // Only the order among the documents of one file decides which of them
+  // stays; a document whose file no other of the section shares stays
+  // wherever it stands. So the picked ones and those that share a file are
+  // put in order, and the file of each other one is taken as it is met.
+  std::vector<std::pair<const UnorderedDocument*, bool>> ordered;
+  for (const UnorderedDocument& d : section->documents) {
+    bool is_picked = picked(d);
+    if (is_picked || d.linked) {
+      ordered.push_back({&d, is_picked});
+    } else if (d.identity.known()) {
+      taken->take(d.identity);
+    }
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return in_listing_order(a.first->text, [&] { return a.first->file; }, b.first->text,
+                            [&] { return b.first->file; });
+  });
+  std::vector<ListedDocument> documents;
+  PassMemory* memory = static_cast<PassMemory*>(section->names.get());
+  size_t file_at = strlen(section->directory) + 1;
+  for (const auto& entry : ordered) {
+    const UnorderedDocument& d = *entry.first;
+    if (d.identity.known() && taken->take(d.identity)) continue;
+    if (!entry.second) continue;
+    documents.push_back(
+        {d.text, path_in(memory, section->directory, file_at, d.file), d.identity, file_at, d.met});
+  }
+  return documents;
 }
