@@ -333,14 +333,24 @@ std::vector<ListedDocument> listed_documents(const SectionList& sections, int se
   return documents;
 }
 
+// Ends `pass` over section `number`'s directory for `section` (a
+// ListedSection or an UnorderedSection): its number, directory, whether
+// the search found a name, and what holds the names; the documents found.
+template <typename Section>
+static SectionDocuments end_pass_for(Section* section, const SectionList& sections, int number,
+                                     SectionPass* pass) {
+  section->number = number;
+  section->directory = sections.dirs[number - 1];
+  SectionDocuments s = end_section_pass(pass);
+  section->yielded = s.yielded;
+  section->names = s.names;
+  return s;
+}
+
 ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
                                   bool bare) {
   ListedSection section;
-  section.number = number;
-  section.directory = sections.dirs[number - 1];
-  SectionDocuments s = end_section_pass(pass);
-  section.yielded = s.yielded;
-  section.names = s.names;
+  SectionDocuments s = end_pass_for(&section, sections, number, pass);
   section.documents = listed(section.directory, &s, bare);
   return section;
 }
@@ -359,11 +369,7 @@ ListedSection listed_section(const SectionList& sections, int number, const char
 UnorderedSection unordered_section_from(const SectionList& sections, int number,
                                         SectionPass* pass, bool bare) {
   UnorderedSection section;
-  section.number = number;
-  section.directory = sections.dirs[number - 1];
-  SectionDocuments s = end_section_pass(pass);
-  section.yielded = s.yielded;
-  section.names = s.names;
+  SectionDocuments s = end_pass_for(&section, sections, number, pass);
   // As listed() leaves out the documents that hold a control.
   if (bare && holds_control(section.directory, strlen(section.directory))) return section;
   section.documents.reserve(s.documents.size());
