@@ -6,6 +6,7 @@
 #define HVIEW_SECTION_DOCUMENTS_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -86,10 +87,12 @@ bool listed_before(const SectionDocument& a, const SectionDocument& b);
 /// Puts `documents` in the listing's order.
 void sort_listed(std::vector<SectionDocument>* documents);
 
-/// A document as the listing shows it: its entry text and its file's path.
+/// A document as the listing shows it: its entry text and its file's path,
+/// both kept as long as its section's names (ListedSection's `names`, or
+/// the arena).
 struct ListedDocument {
   const char* text;
-  std::string path;
+  const char* path;
   FileIdentity identity;  ///< which file the path leads to
   size_t file_at;         ///< where the file's name begins in `path`, behind its directory
   unsigned met;           ///< the number under which its section's pass met its file
@@ -103,6 +106,8 @@ struct ListedDocument {
 struct FilesTaken {
   /// Whether `file` was taken already; takes it when not.
   bool take(const FileIdentity& file);
+  /// Whether `file` was taken already.
+  bool holds(const FileIdentity& file) const;
 
  private:
   std::vector<unsigned long long> devices_;
@@ -144,5 +149,37 @@ ListedSection listed_section(const SectionList& sections, int number, const char
 /// with NamesIn::pass, which this ends.
 ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
                                   bool bare);
+
+/// A document of a section as its pass found it, before the listing's order.
+struct UnorderedDocument {
+  const char* text;
+  const char* file;  ///< its file's name in the section's directory
+  FileIdentity identity;
+  unsigned met;  ///< the number under which the pass met its file
+  bool linked;   ///< another document of the section is read from the same file
+};
+/// A section's documents in no set order and without their paths, for a
+/// caller that shows only a few of them: putting thousands in the
+/// listing's order and making their paths costs more than the rest of the
+/// listing.
+struct UnorderedSection {
+  int number = 0;
+  const char* directory = nullptr;
+  bool yielded = false;  ///< as ListedSection's
+  std::vector<UnorderedDocument> documents;
+  std::shared_ptr<void> names;  ///< as ListedSection's
+};
+/// Section `number` from a pass started on its directory with
+/// NamesIn::pass, which this ends; `bare` as for listed_documents.
+UnorderedSection unordered_section_from(const SectionList& sections, int number,
+                                        SectionPass* pass, bool bare);
+/// Those of `section`'s documents that `picked` picks (it is asked once for
+/// each), as listed_section_from and then drop_files_taken with `taken`
+/// would leave them: in the listing's order, with their paths, each file at
+/// its first place. Every document's file is taken, picked or not. One
+/// thread at a time for a section.
+std::vector<ListedDocument> picked_documents(
+    UnorderedSection* section, const std::function<bool(const UnorderedDocument&)>& picked,
+    FilesTaken* taken);
 
 #endif  // HVIEW_SECTION_DOCUMENTS_H

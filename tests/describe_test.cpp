@@ -315,6 +315,31 @@ TEST_F(Describe, CompressedManualPagesAreReadAsFarAsTheirNameSection) {
             "late\tz/late.DOC.gz\tman-page, other - show a manual page - briefly\n");
 }
 
+TEST_F(Describe, AFileMetUnderSeveralNamesStandsAtItsFirst) {
+  SKIP_ON_WINDOWS("the Windows build tells no file's identity");
+  TempDir u;
+  u.write("s/hay.DOC", "hay\n");
+  u.write("s/other.DOC", "needle\n");
+  // Listed after its file, which does not hold the phrase that its own name holds.
+  ASSERT_EQ(symlink("hay.DOC", (u / "s/needle-link.DOC").c_str()), 0);
+  // Listed before its file, whose description holds the phrase.
+  ASSERT_EQ(symlink("other.DOC", (u / "s/aa-link.DOC").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-bdk", "needle"}, "aa-link\ts/aa-link.DOC\tneedle\n"},
+      {{"-dk", "link"}, "\n[SECTION 1: s (1)]\naa-link  needle\n"},
+      {{"-bdk", "hay"}, "hay\ts/hay.DOC\thay\n"},
+  };
+  for_each_case(cases, [](const auto& c) { return shown_args(c.args); }, [&](const auto& c) {
+    Result r = run_in(u, "s", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  });
+}
+
 TEST_F(Describe, ADocumentThatCannotBeReadIsReported) {
   t.write("s3/locked.DOC", "secret\n");
   chmod((t / "s3/locked.DOC").c_str(), 0);

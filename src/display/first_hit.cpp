@@ -65,12 +65,12 @@ std::vector<DocumentHit> documents_holding(const SectionList& sections, int sect
   // threads share no element; a message goes out in the listing's order.
   run_items_in_order(count, 32, [&](size_t i, BatchOutput* out) {
     const char* error = nullptr;
-    lines[i] = first_hit_line(documents[i].path.c_str(), folded, &error);
+    lines[i] = first_hit_line(documents[i].path, folded, &error);
     if (lines[i] < 0)
-      out->errors += output_text(documents[i].path.c_str(), err_tty) + " : " + error + "\n";
+      out->errors += output_text(documents[i].path, err_tty) + " : " + error + "\n";
   });
   std::vector<DocumentHit> hits;
   for (size_t i = 0; i < count; i++)
-    if (lines[i] > 0) hits.push_back({std::move(documents[i].path), lines[i]});
+    if (lines[i] > 0) hits.push_back({documents[i].path, lines[i]});
   return hits;
 }

@@ -17,14 +17,11 @@ NameForm document_name_form(const char* pattern, const char* name, size_t* kept)
   // document NEWS; a suffix that itself ends in ".gz" still matches its
   // files as they stand, since the name without the extension fails it.
   size_t extension = compression_extension_length(name);
-  if (extension > 0 && extension < length) {
-    std::string bare(name, length - extension);
-    if (dir_pattern_match(pattern, bare.c_str())) {
-      *kept = bare.size();
-      return NameForm::compressed;
-    }
+  if (extension > 0 && extension < length && dir_pattern_match(pattern, name, length - extension)) {
+    *kept = length - extension;
+    return NameForm::compressed;
   }
-  if (!dir_pattern_match(pattern, name)) return NameForm::none;
+  if (!dir_pattern_match(pattern, name, length)) return NameForm::none;
   *kept = length;
   return NameForm::plain;
 }

@@ -84,8 +84,8 @@ std::string line_for(const Describe& d, const ListedDocument& doc, const std::st
 // Reads a document's description; a failure is reported with the batch.
 std::string description_of(const Describe& d, const ListedDocument& doc, BatchOutput* out) {
   std::string description;
-  if (const char* error = read_description(doc.path.c_str(), &description)) {
-    out->errors += output_text(doc.path.data(), doc.path.size(), d.err_tty);
+  if (const char* error = read_description(doc.path, &description)) {
+    out->errors += output_text(doc.path, d.err_tty);
     out->errors += std::string(" : ") + error + "\n";
   }
   return description;
@@ -150,7 +150,8 @@ struct WalkedSection {
   bool passed = false;      // the pass has read its directory to the end
   size_t batches_left = 0;  // batches of its files not yet read
   HeldDirectory directory;  // held while its files are read
-  ListedSection listed;     // once the pass has ended
+  UnorderedSection found;       // once the pass has ended
+  std::vector<ListedDocument> shown;  // once all is read: those with a line or a message
 };
 
 // Files met one after another by one section's pass, read by one thread.
@@ -174,6 +175,13 @@ struct DescribeWalk {
 // Files a batch: enough that a thread meets the others seldom, few enough
 // that every thread has work soon after the first pass starts.
 const size_t kFilesInBatch = 64;
+// Threads that read descriptions at most. Each opens a file, reads a few
+// hundred bytes and closes it, and beyond this many they spend more time
+// waiting for one another at the kernel's lock on the process's table of
+// open files than they save: over 18,000 manual pages on 15 processors, 10
+// threads took 31 ms where 15 took 40, and 119 ms of system time where 15
+// took 306.
+const size_t kMostReaders = 10;
 
 void release_when_read(WalkedSection* section) {
   if (section->passed && section->batches_left == 0) release_directory(&section->directory);
@@ -191,9 +199,9 @@ void add_batch(DescribeWalk* w, const PublishBatches& publish, MetBatch batch) {
 }
 
 // The sections' passes one after another, each file met handed to the
-// threads in a batch with those met just before it, and each ended pass
-// made its section's listing (the sort and the paths) while the threads
-// read: the reading outlasts the passes.
+// threads in a batch with those met just before it, then the thread reads
+// too. An ended pass leaves its documents unsorted: only the few that the
+// readings pick are put in the listing's order, once all is read.
 void find_files(DescribeWalk* w, SectionRange range, const PublishBatches& publish) {
   for (int number = range.first; number <= range.last; number++) {
     const char* directory = w->sections->dirs[number - 1];
@@ -221,7 +229,7 @@ void find_files(DescribeWalk* w, SectionRange range, const PublishBatches& publi
       section->passed = true;
       release_when_read(section);
     }
-    section->listed = listed_section_from(*w->sections, number, section->pass.get(), w->d->bare);
+    section->found = unordered_section_from(*w->sections, number, section->pass.get(), w->d->bare);
     section->pass.reset();
   }
 }
@@ -265,11 +273,12 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
   SectionRange range = sections_covered(sections, section);
   flush_output();  // the verbose reports come first
   run_in_order_as_found(
-      pool_threads(), [&](const PublishBatches& publish) { find_files(&w, range, publish); },
+      std::min(pool_threads(), kMostReaders),
+      [&](const PublishBatches& publish) { find_files(&w, range, publish); },
       [&](size_t index, size_t, BatchOutput*) { read_batch(&w, index); });
 
-  // Each section's documents with their readings, a file once at its first
-  // place in the listing's order.
+  // Each section's readings by the number under which its pass met their
+  // files.
   std::vector<std::vector<const Reading*>> by_number(w.walked.size());
   for (const MetBatch& batch : w.batches) {
     size_t k = static_cast<size_t>(batch.section->number - range.first);
@@ -278,40 +287,44 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
       by_number[k][r.file.number] = &r;
     }
   }
+  // Only the documents with a line or a message are listed, a file once at
+  // its first place in the listing's order.
   FilesTaken taken;
-  std::vector<const ListedDocument*> documents;
-  std::vector<const Reading*> readings;
+  std::vector<const ListedDocument*> shown;
+  std::vector<const Reading*> readings;  // of each shown document
+  std::vector<size_t> counts(w.walked.size());  // of the documents shown, a section
   std::string errors;
   for (size_t k = 0; k < w.walked.size(); k++) {
-    ListedSection& s = w.walked[k].listed;
-    drop_files_taken(&s.documents, &taken);
-    for (const ListedDocument& doc : s.documents) {
-      const Reading* r = doc.met < by_number[k].size() ? by_number[k][doc.met] : nullptr;
-      documents.push_back(&doc);
+    WalkedSection& walked = w.walked[k];
+    const std::vector<const Reading*>& numbered = by_number[k];
+    auto reading_of = [&](unsigned met) { return met < numbered.size() ? numbered[met] : nullptr; };
+    walked.shown = picked_documents(
+        &walked.found,
+        [&](const UnorderedDocument& doc) {
+          const Reading* r = reading_of(doc.met);
+          return r && (r->matched || r->error);
+        },
+        &taken);
+    for (const ListedDocument& doc : walked.shown) {
+      const Reading* r = reading_of(doc.met);
+      if (r->error) errors += output_text(doc.path, d.err_tty) + " : " + r->error + "\n";
+      if (!r->matched) continue;
+      shown.push_back(&doc);
       readings.push_back(r);
-      if (r && r->error)
-        errors += output_text(doc.path.data(), doc.path.size(), d.err_tty) + " : " + r->error +
-                  "\n";
+      counts[k]++;
     }
   }
   if (!errors.empty()) put_error(errors);
 
-  std::vector<const ListedDocument*> shown;
-  for (size_t i = 0; i < documents.size(); i++)
-    if (readings[i] && readings[i]->matched) shown.push_back(documents[i]);
   Describe with_column = d;
   with_column.column = name_column(d, shown);
   size_t i = 0;
-  for (const WalkedSection& walked : w.walked) {
-    const ListedSection& s = walked.listed;
-    size_t first = i, count = 0;
-    for (size_t k = 0; k < s.documents.size(); k++)
-      count += readings[first + k] && readings[first + k]->matched;
-    if (!d.bare && (count > 0 || d.style->verbose))
-      xputs(section_header(s.number, s.directory, static_cast<int>(count), *d.style).c_str());
-    for (size_t k = 0; k < s.documents.size(); k++, i++)
-      if (readings[i] && readings[i]->matched)
-        xputs(line_for(with_column, *documents[i], readings[i]->description).c_str());
+  for (size_t k = 0; k < w.walked.size(); k++) {
+    const UnorderedSection& s = w.walked[k].found;
+    if (!d.bare && (counts[k] > 0 || d.style->verbose))
+      xputs(section_header(s.number, s.directory, static_cast<int>(counts[k]), *d.style).c_str());
+    for (size_t n = 0; n < counts[k]; n++, i++)
+      xputs(line_for(with_column, *shown[i], readings[i]->description).c_str());
   }
   flush_output();
   return !shown.empty();

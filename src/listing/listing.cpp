@@ -146,7 +146,7 @@ void list_bare(const SectionList& sections, int section, const char* pattern,
        listed_documents(sections, section, pattern, style.suffix_length, true)) {
     xputs(d.text);
     xputs("\t");
-    xputs(d.path.c_str());
+    xputs(d.path);
     xputs("\n");
   }
   flush_output();

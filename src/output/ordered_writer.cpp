@@ -187,11 +187,20 @@ void run_in_order_as_found(size_t threads, const std::function<void(const Publis
                            const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
   OrderedWriter w;
   size_t found = 0;  // the finder's own count
+  // One idle thread woken for each batch made known, not all of them: the
+  // finder makes its batches one at a time, and waking every idle thread
+  // for each costs the finder, whom the rest wait for, a wake-up a thread
+  // while all but one find nothing and sleep again.
   PublishBatches publish = [&w, &found](size_t known) {
     found = known;
     std::lock_guard<std::mutex> lock(w.mutex);
+    size_t added = known - std::min(known, w.known_batches);
     w.known_batches = std::max(w.known_batches, known);
-    if (w.idle > 0) w.known.notify_all();
+    if (added >= static_cast<size_t>(w.idle)) {
+      w.known.notify_all();
+    } else {
+      for (size_t i = 0; i < added; i++) w.known.notify_one();
+    }
   };
   std::atomic<bool> given{false};
   // The first thread to look for batches finds them all; any other finds

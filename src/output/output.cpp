@@ -191,13 +191,14 @@ size_t unfinished_control(const char* text, size_t length, bool utf8) {
 }
 
 bool holds_control(const char* text, size_t length) {
+  if (length == 0) return false;
   bool utf8 = locale_is_utf8();
-  // control_length may look one byte on, at the text's end too.
-  std::string held(text, length);
-  for (size_t i = 0; i < length; i++)
-    if (control_length(reinterpret_cast<const unsigned char*>(held.c_str()) + i, utf8) > 0)
-      return true;
-  return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i + 1 < length; i++)
+    if (control_length(p + i, utf8) > 0) return true;
+  // control_length may look one byte on: the last byte is looked at alone.
+  const unsigned char last[2] = {p[length - 1], 0};
+  return control_length(last, utf8) > 0;
 }
 
 std::string terminal_safe(const char* text) { return terminal_safe(text, strlen(text)); }

@@ -137,8 +137,8 @@ std::string text_of(const Holdings& h) {
   return text;
 }
 
-void report(const Find& f, const std::string& path, const char* message, BatchOutput* out) {
-  out->errors += output_text(path.data(), path.size(), f.err_tty);
+void report(const Find& f, const char* path, const char* message, BatchOutput* out) {
+  out->errors += output_text(path, f.err_tty);
   out->errors += std::string(" : ") + message + "\n";
 }
 
@@ -151,8 +151,8 @@ void append_bytes(std::string* record, const T* items, size_t count) {
 void spill_found(Find* f, const BatchDocument& batch_doc, FoundHead head, Worker* w) {
   const ListedDocument& doc = *batch_doc.document;
   const WordTally& tally = w->tally;
-  const char* file = doc.path.c_str() + doc.file_at;
-  size_t file_length = doc.path.size() - doc.file_at;
+  const char* file = doc.path + doc.file_at;
+  size_t file_length = strlen(file);
   head.order = static_cast<uint32_t>(batch_doc.order);
   head.section = static_cast<int32_t>(batch_doc.section);
   head.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
@@ -200,7 +200,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
     tally_block(f->question, block, &tally);
     return true;
   };
-  switch (scan_document(doc.path.c_str(), Phrase(), sink, &w->buffers)) {
+  switch (scan_document(doc.path, Phrase(), sink, &w->buffers)) {
     case ScanEnd::open_failed:
       report(*f, doc.path, "file open error", out);
       return;
@@ -219,7 +219,7 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   // The description is part of the text, so a document whose text holds
   // none of the words has no description that holds one.
   std::string& description = w->description;
-  if (!described) read_description(doc.path.c_str(), &description);
+  if (!described) read_description(doc.path, &description);
   FoundHead head = {};
   head.length = static_cast<uint32_t>(std::min<unsigned long long>(tally.length, UINT32_MAX));
   head.name = name;
@@ -431,9 +431,9 @@ std::string best_line_text(const Find& f, const Loaded& d, const std::string& pa
   std::string text;
   if (held_line(d.h, d.line, &text)) return text;
   if (d.line == 0) {
-    if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
+    if (const char* error = read_description(path.c_str(), &text)) report(f, path.c_str(), error, out);
   } else if (!read_line(path.c_str(), d.line, buffers, &text)) {
-    report(f, path, "file read error", out);
+    report(f, path.c_str(), "file read error", out);
   }
   return text;
 }
@@ -553,7 +553,7 @@ void show_best(const Find& f, const Ranking& ranking) {
         xputs((number + highlighted(f, text, room, '\t', number.size())).c_str());
         xputs("\n");
       } else {
-        report(f, path, "file read error", &errors);
+        report(f, path.c_str(), "file read error", &errors);
       }
     }
     if (f.request->verbose) xputs(("    " + why_line(f, r, d.h) + "\n").c_str());

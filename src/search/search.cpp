@@ -3,6 +3,8 @@
 // as PATH:LINE:TEXT.
 #include "search.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -77,7 +79,7 @@ size_t put_hit_text(const Search* search, BatchOutput* o, const char* raw, const
 }
 
 void put_prefix(const Search* search, BatchOutput* o, const Job& job, long long line) {
-  std::string prefix = shown(*search, job.path.data(), job.path.size());
+  std::string prefix = shown(*search, job.path, strlen(job.path));
   prefix += ':';
   prefix += std::to_string(line);
   prefix += ':';
@@ -108,15 +110,15 @@ bool print_hit(const DocumentOutput& to, LineHit* hit) {
 void print_whole_match(const DocumentOutput& to) {
   const Search& s = *to.search;
   to.search->matched = true;
-  std::string path = shown(s, to.job->path.data(), to.job->path.size());
+  std::string path = shown(s, to.job->path, strlen(to.job->path));
   batch_write(to.out, s.names_only ? std::string(to.job->text) + "\t" + path + "\n"
                                    : path + ": binary document matches\n");
 }
 
 void report(const DocumentOutput& to, const char* message) {
-  const std::string& path = to.job->path;
+  const char* path = to.job->path;
   to.out->errors +=
-      to.search->err_tty ? terminal_safe_for(path.data(), path.size(), to.search->utf8) : path;
+      to.search->err_tty ? terminal_safe_for(path, strlen(path), to.search->utf8) : path;
   to.out->errors += std::string(" : ") + message + "\n";
 }
 
@@ -128,7 +130,7 @@ void search_document(Search* search, const BatchDocument& doc, BatchOutput* out,
   sink.matched = [&to](LineHit* hit) { return print_hit(to, hit); };
   sink.whole = search->names_only ? WholeText::always : WholeText::when_binary;
   sink.whole_matched = [&to] { print_whole_match(to); };
-  const char* file = job.path.c_str() + job.file_at;
+  const char* file = job.path + job.file_at;
   switch (scan_document_in(*doc.directory, file, search->phrase, sink, buffers)) {
     case ScanEnd::open_failed:
       report(to, "file open error");

@@ -98,21 +98,51 @@ void add_compressed(std::vector<CompressedFile>* compressed, const PassKeeps& ke
   }
 }
 
-// Whatever a terminal would take as a control, C1 included as the locale
-// encodes it: terminal_safe's own rule.
-bool has_control(const std::string& text) { return holds_control(text.data(), text.size()); }
+// What is kept behind a document's file name: its identity, then the
+// number under which the pass met it.
+FileIdentity identity_behind(const char* file_end) {
+  FileIdentity identity;
+  memcpy(&identity, file_end, sizeof identity);
+  return identity;
+}
 
-// `section`'s documents as the listing shows them, with their paths; with
-// `bare` those that hold a control are left out.
+unsigned met_behind(const char* file_end) {
+  unsigned met;
+  memcpy(&met, file_end + sizeof(FileIdentity), sizeof met);
+  return met;
+}
+
+// The path of `file` in `directory`, whose name takes `file_at` - 1 bytes,
+// made in `memory` (the arena where null).
+const char* path_in(PassMemory* memory, const char* directory, size_t file_at, const char* file) {
+  size_t file_size = strlen(file) + 1;
+  char* path = take(memory, file_at + file_size);
+  memcpy(path, directory, file_at - 1);
+  path[file_at - 1] = path_separator;
+  memcpy(path + file_at, file, file_size);
+  return path;
+}
+
+// `section`'s documents as the listing shows them, with their paths, kept
+// in the memory that holds the section's names; with `bare` those that hold
+// a control are left out.
 std::vector<ListedDocument> listed(const char* directory, SectionDocuments* section, bool bare) {
   sort_listed(&section->documents);
   std::vector<ListedDocument> documents;
-  documents.reserve(section->documents.size());
   size_t file_at = strlen(directory) + 1;
+  // The entry text is the start of the file's name, and no control runs
+  // over the separator: the directory checked once and each file's name
+  // tell whether a text or a path holds one.
+  if (bare && holds_control(directory, file_at - 1)) return documents;
+  documents.reserve(section->documents.size());
+  PassMemory* memory = static_cast<PassMemory*>(section->names.get());
   for (const SectionDocument& d : section->documents) {
-    std::string path = std::string(directory) + path_separator + document_file(d);
-    if (bare && (has_control(d.text) || has_control(path))) continue;
-    documents.push_back({d.text, std::move(path), document_identity(d), file_at, document_met(d)});
+    const char* file = document_file(d);
+    size_t file_size = strlen(file) + 1;
+    if (bare && holds_control(file, file_size - 1)) continue;
+    const char* file_end = file + file_size;
+    documents.push_back({d.text, path_in(memory, directory, file_at, file),
+                         identity_behind(file_end), file_at, met_behind(file_end)});
   }
   return documents;
 }
@@ -203,16 +233,12 @@ const char* document_file(const SectionDocument& document) {
 
 FileIdentity document_identity(const SectionDocument& document) {
   const char* file = document_file(document);
-  FileIdentity identity;
-  memcpy(&identity, file + strlen(file) + 1, sizeof identity);
-  return identity;
+  return identity_behind(file + strlen(file) + 1);
 }
 
 unsigned document_met(const SectionDocument& document) {
   const char* file = document_file(document);
-  unsigned met;
-  memcpy(&met, file + strlen(file) + 1 + sizeof(FileIdentity), sizeof met);
-  return met;
+  return met_behind(file + strlen(file) + 1);
 }
 
 // A slot's key: the file's number in its low 48 bits, above them one more
@@ -253,6 +279,17 @@ bool FilesTaken::take(const FileIdentity& file) {
   return false;
 }
 
+bool FilesTaken::holds(const FileIdentity& file) const {
+  size_t device = 0;
+  while (device < devices_.size() && devices_[device] != file.device) device++;
+  if (device == devices_.size() && device < kMostDevices) return false;  // a device never met
+  if (device >= kMostDevices || file.file > kMostFile)
+    return others_.count(std::to_string(file.device) + ":" + std::to_string(file.file)) > 0;
+  if (slots_.empty()) return false;
+  unsigned long long key = (static_cast<unsigned long long>(device + 1) << kFileBits) | file.file;
+  return slots_[slot_of(slots_, key)] != 0;
+}
+
 void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken) {
   size_t kept = 0;
   for (size_t i = 0; i < documents->size(); i++) {
@@ -264,9 +301,18 @@ void drop_files_taken(std::vector<ListedDocument>* documents, FilesTaken* taken)
   documents->erase(documents->begin() + static_cast<ptrdiff_t>(kept), documents->end());
 }
 
+// The listing's order of two documents by their texts and file names; the
+// file names are looked at only where the texts are equal.
+template <typename FileA, typename FileB>
+static bool in_listing_order(const char* text_a, const FileA& file_a, const char* text_b,
+                             const FileB& file_b) {
+  int order = compare_names(text_a, text_b);
+  return order != 0 ? order < 0 : compare_names(file_a(), file_b()) < 0;
+}
+
 bool listed_before(const SectionDocument& a, const SectionDocument& b) {
-  int order = compare_names(a.text, b.text);
-  return order != 0 ? order < 0 : compare_names(document_file(a), document_file(b)) < 0;
+  return in_listing_order(a.text, [&] { return document_file(a); }, b.text,
+                          [&] { return document_file(b); });
 }
 
 void sort_listed(std::vector<SectionDocument>* documents) {
@@ -287,14 +333,24 @@ std::vector<ListedDocument> listed_documents(const SectionList& sections, int se
   return documents;
 }
 
+// Ends `pass` over section `number`'s directory for `section` (a
+// ListedSection or an UnorderedSection): its number, directory, whether
+// the search found a name, and what holds the names; the documents found.
+template <typename Section>
+static SectionDocuments end_pass_for(Section* section, const SectionList& sections, int number,
+                                     SectionPass* pass) {
+  section->number = number;
+  section->directory = sections.dirs[number - 1];
+  SectionDocuments s = end_section_pass(pass);
+  section->yielded = s.yielded;
+  section->names = s.names;
+  return s;
+}
+
 ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
                                   bool bare) {
   ListedSection section;
-  section.number = number;
-  section.directory = sections.dirs[number - 1];
-  SectionDocuments s = end_section_pass(pass);
-  section.yielded = s.yielded;
-  section.names = s.names;
+  SectionDocuments s = end_pass_for(&section, sections, number, pass);
   section.documents = listed(section.directory, &s, bare);
   return section;
 }
@@ -308,4 +364,64 @@ ListedSection listed_section(const SectionList& sections, int number, const char
                                                 suffix_length, NamesIn::pass)
                                  .get(),
                              bare);
+}
+
+UnorderedSection unordered_section_from(const SectionList& sections, int number,
+                                        SectionPass* pass, bool bare) {
+  UnorderedSection section;
+  SectionDocuments s = end_pass_for(&section, sections, number, pass);
+  // As listed() leaves out the documents that hold a control.
+  if (bare && holds_control(section.directory, strlen(section.directory))) return section;
+  section.documents.reserve(s.documents.size());
+  FilesTaken met, twice;
+  bool any_twice = false;
+  for (const SectionDocument& d : s.documents) {
+    const char* file = document_file(d);
+    size_t file_size = strlen(file) + 1;
+    if (bare && holds_control(file, file_size - 1)) continue;
+    const char* file_end = file + file_size;
+    FileIdentity identity = identity_behind(file_end);
+    if (identity.known() && met.take(identity)) {
+      twice.take(identity);
+      any_twice = true;
+    }
+    section.documents.push_back({d.text, file, identity, met_behind(file_end), false});
+  }
+  if (any_twice)
+    for (UnorderedDocument& d : section.documents)
+      d.linked = d.identity.known() && twice.holds(d.identity);
+  return section;
+}
+
+std::vector<ListedDocument> picked_documents(
+    UnorderedSection* section, const std::function<bool(const UnorderedDocument&)>& picked,
+    FilesTaken* taken) {
+  // Only the order among the documents of one file decides which of them
+  // stays; a document whose file no other of the section shares stays
+  // wherever it stands. So the picked ones and those that share a file are
+  // put in order, and the file of each other one is taken as it is met.
+  std::vector<std::pair<const UnorderedDocument*, bool>> ordered;
+  for (const UnorderedDocument& d : section->documents) {
+    bool is_picked = picked(d);
+    if (is_picked || d.linked) {
+      ordered.push_back({&d, is_picked});
+    } else if (d.identity.known()) {
+      taken->take(d.identity);
+    }
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return in_listing_order(a.first->text, [&] { return a.first->file; }, b.first->text,
+                            [&] { return b.first->file; });
+  });
+  std::vector<ListedDocument> documents;
+  PassMemory* memory = static_cast<PassMemory*>(section->names.get());
+  size_t file_at = strlen(section->directory) + 1;
+  for (const auto& entry : ordered) {
+    const UnorderedDocument& d = *entry.first;
+    if (d.identity.known() && taken->take(d.identity)) continue;
+    if (!entry.second) continue;
+    documents.push_back(
+        {d.text, path_in(memory, section->directory, file_at, d.file), d.identity, file_at, d.met});
+  }
+  return documents;
 }
