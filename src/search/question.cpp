@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+// Where the compiler targets SSE2 (every x86-64), the scan tells its bytes
+// apart 16 at a time.
+#if defined(__SSE2__)
+#define HVIEW_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How far a match in a part of a long line may be looked back at: the
@@ -53,13 +60,6 @@ bool ends_in_escape(const char* raw, size_t at) {
   if (digits == at) return false;
   if (digits > 0 && (raw[digits - 1] == '+' || raw[digits - 1] == '-')) digits--;
   return digits >= 2 && raw[digits - 1] == 's' && raw[digits - 2] == '\\';
-}
-
-// Whether a word of the text begins at raw[at].
-bool word_begins(const char* raw, size_t at) {
-  if (at == 0) return true;
-  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
-  return ends_in_escape(raw, at);
 }
 
 // Where the comment of a line begins (its `\"`), or `length`.
@@ -126,33 +126,170 @@ Question make_question(const char* text) {
     w.phrase = make_phrase(word.c_str());
     w.whole = word.size() < 3;
     q.longest = std::max(q.longest, word.size());
+    unsigned char first = static_cast<unsigned char>(word[0]);
+    if (!q.starting[first]) q.first_bytes += word[0];
+    q.starting[first] |= word_bit(q.words.size());
     q.words.push_back(std::move(w));
   }
   return q;
 }
 
-void find_word_starts(const Question& question, const char* raw, const char* folded,
-                      size_t length, size_t from, size_t until, std::vector<WordMatch>* matches) {
-  matches->clear();
-  until = std::min(until, length);
-  for (size_t word = 0; word < question.words.size(); word++) {
+bool word_begins_at(const char* raw, size_t at) {
+  if (at == 0) return true;
+  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
+  return ends_in_escape(raw, at);
+}
+
+namespace {
+
+// The kinds of byte that the scan for the question's words tells apart, in
+// up to 64 bytes of folded text: bit i of each mask for byte i.
+struct ByteMasks {
+  uint64_t word = 0;   // a letter or a digit
+  uint64_t first = 0;  // a byte that a word of the question may begin with
+  uint64_t digit = 0;
+  uint64_t backslash = 0;
+  uint64_t line_end = 0;
+};
+
+const size_t kMaskBytes = 64;
+
+unsigned bit_count(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
+// The bits from `low` up to `high` (at most 64).
+uint64_t bits_between(size_t low, size_t high) {
+  if (low >= high) return 0;
+  uint64_t below_high = high >= 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
+  return below_high & ~((uint64_t(1) << low) - 1);
+}
+
+#if HVIEW_SSE2
+// Past this many first bytes the scan stops to look at every word start:
+// each costs a compare of every 16 bytes.
+const size_t kMostFirstBytesCompared = 16;
+
+uint64_t bits_of(const __m128i (&v)[4]) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; k++)
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v[k]))) << (16 * k);
+  return bits;
+}
+
+// The bytes from `low` to `low + span`, as unsigned bytes.
+__m128i in_range(__m128i v, char low, char span) {
+  __m128i from_low = _mm_sub_epi8(v, _mm_set1_epi8(low));
+  return _mm_cmpeq_epi8(_mm_min_epu8(from_low, _mm_set1_epi8(span)), from_low);
+}
+
+// 64 bytes, 16 at a time.
+ByteMasks whole_masks(const Question& question, const unsigned char* text) {
+  __m128i v[4], word[4], digit[4], backslash[4], line_end[4], first[4];
+  for (int k = 0; k < 4; k++) {
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
+    digit[k] = in_range(v[k], '0', 9);
+    word[k] = _mm_or_si128(digit[k], in_range(v[k], 'a', 25));
+    backslash[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\'));
+    line_end[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n'));
+    first[k] = _mm_setzero_si128();
+  }
+  ByteMasks m;
+  m.word = bits_of(word);
+  m.digit = bits_of(digit);
+  m.backslash = bits_of(backslash);
+  m.line_end = bits_of(line_end);
+  if (question.first_bytes.size() > kMostFirstBytesCompared) {
+    m.first = m.word;
+    return m;
+  }
+  for (char c : question.first_bytes) {
+    __m128i byte = _mm_set1_epi8(c);
+    for (int k = 0; k < 4; k++) first[k] = _mm_or_si128(first[k], _mm_cmpeq_epi8(v[k], byte));
+  }
+  m.first = bits_of(first);
+  return m;
+}
+#endif
+
+// `count` bytes (up to 64) a byte at a time.
+ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t count) {
+  ByteMasks m;
+  for (size_t i = 0; i < count; i++) {
+    unsigned char c = text[i];
+    uint64_t bit = uint64_t(1) << i;
+    if (is_word_byte(c)) m.word |= bit;
+    if (is_digit(static_cast<char>(c))) m.digit |= bit;
+    if (question.starting[c]) m.first |= bit;
+    if (c == '\\') m.backslash |= bit;
+    if (c == '\n') m.line_end |= bit;
+  }
+  return m;
+}
+
+// The text's last bytes, fewer than 64, go a byte at a time.
+ByteMasks masks_of(const Question& question, const unsigned char* text, size_t count) {
+#if HVIEW_SSE2
+  if (count == kMaskBytes) return whole_masks(question, text);
+#endif
+  return masks_by_byte(question, text, count);
+}
+
+// The question's words that begin at folded[at], a word's start, into
+// `matches`.
+void add_matches(const Question& question, const char* folded, size_t length, size_t at,
+                 size_t line_start, size_t line, std::vector<WordMatch>* matches) {
+  for (WordSet set = question.starting[static_cast<unsigned char>(folded[at])]; set;
+       set &= set - 1) {
+    size_t word = static_cast<size_t>(__builtin_ctz(set));
     const QuestionWord& w = question.words[word];
     size_t size = w.phrase.folded.size();
-    for (size_t pos = from; pos < until;) {
-      size_t at = pos + find_phrase(w.phrase, folded + pos, length - pos);
-      if (at >= until) break;
-      pos = at + 1;
-      if (!word_begins(raw, at)) continue;
-      if (w.whole && at + size < length &&
-          is_word_byte(static_cast<unsigned char>(folded[at + size])))
-        continue;
-      matches->push_back({at, word});
-    }
+    if (length - at < size || memcmp(folded + at, w.phrase.folded.data(), size) != 0) continue;
+    if (w.whole && at + size < length &&
+        is_word_byte(static_cast<unsigned char>(folded[at + size])))
+      continue;
+    matches->push_back({at, word, line_start, line});
   }
-  if (question.words.size() > 1)
-    std::sort(matches->begin(), matches->end(), [](const WordMatch& a, const WordMatch& b) {
-      return a.offset != b.offset ? a.offset < b.offset : a.word < b.word;
-    });
+}
+
+}  // namespace
+
+size_t find_word_starts(const Question& question, const char* raw, const char* folded,
+                        size_t length, size_t from, size_t until, std::vector<WordMatch>* matches) {
+  matches->clear();
+  until = std::min(until, length);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(folded);
+  ByteMasks before;  // of the 64 bytes before
+  size_t lines = 0, line_start = 0;
+  for (size_t base = 0; base < length; base += kMaskBytes) {
+    ByteMasks m = masks_of(question, text + base, std::min(kMaskBytes, length - base));
+    uint64_t wanted = bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
+    // A word may begin where no letter or digit stands before it, or behind
+    // an escape: a digit of `\s-1` before it, or a backslash three to five
+    // bytes back (`\fB`, `\(em`, `\f(CW`). word_begins_at decides.
+    uint64_t after_word = m.word << 1 | before.word >> 63;
+    uint64_t after_digit = m.digit << 1 | before.digit >> 63;
+    uint64_t after_escape = (m.backslash << 3 | before.backslash >> 61) |
+                            (m.backslash << 4 | before.backslash >> 60) |
+                            (m.backslash << 5 | before.backslash >> 59);
+    uint64_t candidates = m.first & wanted & (~after_word | after_digit | after_escape);
+    for (; candidates; candidates &= candidates - 1) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
+      size_t at = base + bit;
+      if (!word_begins_at(raw, at)) continue;
+      uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
+      size_t start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
+                                 : line_start;
+      add_matches(question, folded, length, at, start, lines + bit_count(ends_before), matches);
+    }
+    lines += bit_count(m.line_end);
+    if (m.line_end) line_start = base + 64 - static_cast<size_t>(__builtin_clzll(m.line_end));
+    before = m;
+  }
+  return lines;
 }
 
 void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>* matches) {
@@ -351,27 +488,16 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     follow_lead(raw, length, block->starts_line,
                 static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX)), &tally->lead);
   std::vector<WordMatch>& matches = tally->scratch;
-  find_word_starts(question, raw, block->folded, length, from, until, &matches);
-  uint32_t line_number = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
-  size_t counted = 0;  // the line ends before here are in line_number
-  auto line_at = [&](size_t start) {
-    line_number += static_cast<uint32_t>(std::count(raw + counted, raw + start, '\n'));
-    counted = start;
-  };
+  size_t line_ends = find_word_starts(question, raw, block->folded, length, from, until, &matches);
+  uint32_t first_line = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
   size_t i = 0;
   bool open = !block->starts_line;
   while (i < matches.size() || open) {
-    size_t start, end;
-    if (open) {
-      start = 0;
-    } else {
-      start = matches[i].offset;
-      while (start > 0 && raw[start - 1] != '\n') start--;
-    }
-    line_at(start);
+    size_t start = open ? 0 : matches[i].line_start;
+    uint32_t line_number = first_line + static_cast<uint32_t>(open ? 0 : matches[i].line);
     size_t probe = open ? 0 : matches[i].offset;
     const char* nl = static_cast<const char*>(memchr(raw + probe, '\n', length - probe));
-    end = nl ? static_cast<size_t>(nl - raw) : length;
+    size_t end = nl ? static_cast<size_t>(nl - raw) : length;
     size_t last = i;
     while (last < matches.size() && matches[last].offset < end) last++;
     bool comment = false;
@@ -395,8 +521,7 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     open = false;
     i = last;
   }
-  line_at(length);
-  tally->line = line_number;
+  tally->line = first_line + static_cast<uint32_t>(line_ends);
 }
 
 bool tally_holds_any(const WordTally& tally) {
