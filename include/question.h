@@ -32,11 +32,18 @@ using WordSet = uint32_t;
 struct Question {
   std::vector<QuestionWord> words;  ///< in the order given, each once
   size_t longest = 0;               ///< the longest word's length
-  /// The words that begin with each folded byte, and those bytes each once:
-  /// what the scan of a text looks for where its words begin.
+  /// The words that begin with each folded byte: what the scan of a text
+  /// looks for where its words begin.
   std::array<WordSet, 256> starting{};
-  std::string first_bytes;
+  /// The scan's sieve before that table: the words' beginnings of up to
+  /// three bytes, none that begins with another; past kMostSieved of them
+  /// the words' first bytes, past that none, and every word start passes.
+  std::vector<std::string> sieve;
 };
+
+/// The most beginnings the scan's sieve compares: each costs a compare or
+/// three of every 16 bytes of text.
+constexpr size_t kMostSieved = 12;
 
 /// The question's words: the runs of letters and digits of `text`, folded,
 /// each once, at most kMostQuestionWords of them.

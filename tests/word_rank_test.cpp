@@ -123,10 +123,11 @@ void expect_as_word_by_word(const Question& q, const std::string& raw, size_t fr
 }
 
 // Questions with words that are prefixes of each other, of one and two
-// bytes (whole words only), with digits, and one of more first bytes than
-// the scan compares.
+// bytes (whole words only), with digits; one of more beginnings than the
+// scan's sieve compares, and one of more first bytes too.
 const char* const kTrickyQuestions[] = {
     "the then t thence a lattice quantum du s1 fb 12 em",
+    "tha the thi tho thu thy tea ten teu tex tez ta lattice",
     "a b c d e f g h i j k l m n o p q r s 0 1 2 3",
 };
 
@@ -153,7 +154,7 @@ TEST(Question, TheOnePassAtEachPlaceAroundItsStepsOf64Bytes) {
   // Each fragment at each offset across the first and second step's ends,
   // behind bytes of each kind that it looks back at.
   const char* const fragments[] = {"\\fBthe", "\\(emdu", "\\f(CWthen", "\\s-12a", "\\s12then",
-                                   "\\s+123then", "\\s1234du",
+                                   "\\s+123then", "\\s1234du", "(0 1-2 12 3",
                                    "the\nthen", "\\*(xyquantum", "lattice", "\\[em]the"};
   const char pads[] = {' ', 'x', '\\', '9', '\n', '('};
   for (const char* question : kTrickyQuestions) {

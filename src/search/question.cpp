@@ -82,6 +82,12 @@ size_t request_name_start(const char* raw, size_t length) {
   return at;
 }
 
+inline bool word_begins(const char* raw, size_t at) {
+  if (at == 0) return true;
+  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
+  return ends_in_escape(raw, at);
+}
+
 WordSet word_bit(size_t word) { return static_cast<WordSet>(1) << word; }
 
 // Counts a line's matches, matches[first, last) with offsets from the
@@ -106,6 +112,25 @@ WordSet count_line(const char* raw, size_t start, size_t end, bool open,
   return words;
 }
 
+// The beginnings the scan's sieve looks for: each word's first `size`
+// bytes or all it has, none that begins with another kept.
+std::vector<std::string> beginnings(const Question& q, size_t size) {
+  std::vector<std::string> all, kept;
+  for (const QuestionWord& w : q.words) all.push_back(w.phrase.folded.substr(0, size));
+  std::sort(all.begin(), all.end());  // a beginning sorts after those it begins with
+  for (const std::string& b : all)
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const std::string& k) { return b.compare(0, k.size(), k) == 0; }))
+      kept.push_back(b);
+  return kept;
+}
+
+void make_sieve(Question* q) {
+  q->sieve = beginnings(*q, 3);
+  if (q->sieve.size() > kMostSieved) q->sieve = beginnings(*q, 1);
+  if (q->sieve.size() > kMostSieved) q->sieve.clear();
+}
+
 }  // namespace
 
 Question make_question(const char* text) {
@@ -126,30 +151,28 @@ Question make_question(const char* text) {
     w.phrase = make_phrase(word.c_str());
     w.whole = word.size() < 3;
     q.longest = std::max(q.longest, word.size());
-    unsigned char first = static_cast<unsigned char>(word[0]);
-    if (!q.starting[first]) q.first_bytes += word[0];
-    q.starting[first] |= word_bit(q.words.size());
+    q.starting[static_cast<unsigned char>(word[0])] |= word_bit(q.words.size());
     q.words.push_back(std::move(w));
   }
+  make_sieve(&q);
   return q;
 }
 
-bool word_begins_at(const char* raw, size_t at) {
-  if (at == 0) return true;
-  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
-  return ends_in_escape(raw, at);
-}
+bool word_begins_at(const char* raw, size_t at) { return word_begins(raw, at); }
 
 namespace {
 
-// The kinds of byte that the scan for the question's words tells apart, in
-// up to 64 bytes of folded text: bit i of each mask for byte i.
+// What the scan for the question's words sees in up to 64 bytes of folded
+// text, bit i of each mask for byte i: the places where a word of the
+// question may begin (its first byte, its second behind), the line ends,
+// and, where such a place is, the kinds of byte that tell whether a word of
+// the text begins there.
 struct ByteMasks {
-  uint64_t word = 0;   // a letter or a digit
-  uint64_t first = 0;  // a byte that a word of the question may begin with
+  uint64_t places = 0;
+  uint64_t line_end = 0;
+  uint64_t word = 0;  // a letter or a digit
   uint64_t digit = 0;
   uint64_t backslash = 0;
-  uint64_t line_end = 0;
 };
 
 const size_t kMaskBytes = 64;
@@ -168,16 +191,41 @@ uint64_t bits_between(size_t low, size_t high) {
   return below_high & ~((uint64_t(1) << low) - 1);
 }
 
-#if HVIEW_SSE2
-// Past this many first bytes the scan stops to look at every word start:
-// each costs a compare of every 16 bytes.
-const size_t kMostFirstBytesCompared = 16;
+// A text's bytes a byte at a time (up to 64 of them, the text's end behind).
+ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t count) {
+  ByteMasks m;
+  for (size_t i = 0; i < count; i++) {
+    unsigned char c = text[i];
+    uint64_t bit = uint64_t(1) << i;
+    if (question.starting[c]) m.places |= bit;
+    if (is_word_byte(c)) m.word |= bit;
+    if (is_digit(static_cast<char>(c))) m.digit |= bit;
+    if (c == '\\') m.backslash |= bit;
+    if (c == '\n') m.line_end |= bit;
+  }
+  return m;
+}
 
-uint64_t bits_of(const __m128i (&v)[4]) {
-  uint64_t bits = 0;
-  for (int k = 0; k < 4; k++)
-    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v[k]))) << (16 * k);
-  return bits;
+#if HVIEW_SSE2
+// The sieve's beginnings as vectors of each of their bytes, made once a
+// text.
+struct VectorSieve {
+  __m128i bytes[kMostSieved][3];
+  size_t sizes[kMostSieved];
+  size_t count = 0;
+};
+
+void make_vector_sieve(const Question& question, VectorSieve* sieve) {
+  sieve->count = question.sieve.size();
+  for (size_t i = 0; i < sieve->count; i++) {
+    sieve->sizes[i] = question.sieve[i].size();
+    for (size_t b = 0; b < sieve->sizes[i]; b++)
+      sieve->bytes[i][b] = _mm_set1_epi8(question.sieve[i][b]);
+  }
+}
+
+uint64_t bits_of(__m128i v, int k) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
 }
 
 // The bytes from `low` to `low + span`, as unsigned bytes.
@@ -186,72 +234,110 @@ __m128i in_range(__m128i v, char low, char span) {
   return _mm_cmpeq_epi8(_mm_min_epu8(from_low, _mm_set1_epi8(span)), from_low);
 }
 
-// 64 bytes, 16 at a time.
-ByteMasks whole_masks(const Question& question, const unsigned char* text) {
-  __m128i v[4], word[4], digit[4], backslash[4], line_end[4], first[4];
+// 64 bytes, 16 at a time (the 66 bytes at `text`: a beginning's second and
+// third bytes are looked at too).
+ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text) {
+  ByteMasks m;
+  __m128i v[4];
   for (int k = 0; k < 4; k++) {
-    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
-    digit[k] = in_range(v[k], '0', 9);
-    word[k] = _mm_or_si128(digit[k], in_range(v[k], 'a', 25));
-    backslash[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\'));
-    line_end[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n'));
-    first[k] = _mm_setzero_si128();
+    const unsigned char* p = text + 16 * k;
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    m.line_end |= bits_of(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n')), k);
+    __m128i found = _mm_setzero_si128();
+    for (size_t i = 0; i < sieve.count; i++) {
+      __m128i same = _mm_cmpeq_epi8(v[k], sieve.bytes[i][0]);
+      if (sieve.sizes[i] > 1) same = _mm_and_si128(same, _mm_cmpeq_epi8(second, sieve.bytes[i][1]));
+      if (sieve.sizes[i] > 2) same = _mm_and_si128(same, _mm_cmpeq_epi8(third, sieve.bytes[i][2]));
+      found = _mm_or_si128(found, same);
+    }
+    m.places |= bits_of(found, k);
   }
-  ByteMasks m;
-  m.word = bits_of(word);
-  m.digit = bits_of(digit);
-  m.backslash = bits_of(backslash);
-  m.line_end = bits_of(line_end);
-  if (question.first_bytes.size() > kMostFirstBytesCompared) {
-    m.first = m.word;
-    return m;
+  // Without a sieve every word start is a place.
+  if (sieve.count == 0) m.places = ~uint64_t(0);
+  if (!m.places) return m;
+  for (int k = 0; k < 4; k++) {
+    __m128i digit = in_range(v[k], '0', 9);
+    m.digit |= bits_of(digit, k);
+    m.word |= bits_of(_mm_or_si128(digit, in_range(v[k], 'a', 25)), k);
+    m.backslash |= bits_of(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\')), k);
   }
-  for (char c : question.first_bytes) {
-    __m128i byte = _mm_set1_epi8(c);
-    for (int k = 0; k < 4; k++) first[k] = _mm_or_si128(first[k], _mm_cmpeq_epi8(v[k], byte));
-  }
-  m.first = bits_of(first);
+  if (sieve.count == 0) m.places = m.word;
   return m;
 }
 #endif
 
-// `count` bytes (up to 64) a byte at a time.
-ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t count) {
-  ByteMasks m;
-  for (size_t i = 0; i < count; i++) {
-    unsigned char c = text[i];
-    uint64_t bit = uint64_t(1) << i;
-    if (is_word_byte(c)) m.word |= bit;
-    if (is_digit(static_cast<char>(c))) m.digit |= bit;
-    if (question.starting[c]) m.first |= bit;
-    if (c == '\\') m.backslash |= bit;
-    if (c == '\n') m.line_end |= bit;
-  }
-  return m;
-}
-
-// The text's last bytes, fewer than 64, go a byte at a time.
-ByteMasks masks_of(const Question& question, const unsigned char* text, size_t count) {
+// One text as the scan takes it: a short one a byte at a time; a longer
+// one 16 bytes at a time where the compiler targets SSE2.
+struct TextScan {
+  const Question* question;
+  const unsigned char* text;
+  size_t length;
 #if HVIEW_SSE2
-  if (count == kMaskBytes) return whole_masks(question, text);
+  bool vectors;
+  VectorSieve sieve;
 #endif
-  return masks_by_byte(question, text, count);
+};
+
+void start_text_scan(const Question& question, const char* folded, size_t length,
+                     TextScan* scan) {
+  scan->question = &question;
+  scan->text = reinterpret_cast<const unsigned char*>(folded);
+  scan->length = length;
+#if HVIEW_SSE2
+  scan->vectors = length > kMaskBytes;
+  if (scan->vectors) make_vector_sieve(question, &scan->sieve);
+#endif
+}
+
+// The masks of the bytes from `base` on, up to 64 of them.
+ByteMasks masks_at(const TextScan& scan, size_t base) {
+  size_t rest = scan.length - base;
+#if HVIEW_SSE2
+  if (scan.vectors) {
+    const size_t wanted = kMaskBytes + 2;
+    if (rest >= wanted) return whole_masks(scan.sieve, scan.text + base);
+    // The text's last bytes, with bytes behind them that are no word's.
+    unsigned char last[wanted] = {};
+    memcpy(last, scan.text + base, rest);
+    return whole_masks(scan.sieve, last);
+  }
+#endif
+  return masks_by_byte(*scan.question, scan.text + base, std::min(kMaskBytes, rest));
+}
+
+// The kinds of the five bytes before text[base], as the bits they would be
+// in the masks of the 64 bytes before.
+ByteMasks masks_before(const unsigned char* text, size_t base) {
+  ByteMasks m;
+  if (base == 0) return m;
+  if (is_word_byte(text[base - 1])) m.word = uint64_t(1) << 63;
+  if (is_digit(static_cast<char>(text[base - 1]))) m.digit = uint64_t(1) << 63;
+  for (size_t back = 1; back <= 5 && back <= base; back++)
+    if (text[base - back] == '\\') m.backslash |= uint64_t(1) << (64 - back);
+  return m;
 }
 
 // The question's words that begin at folded[at], a word's start, into
-// `matches`.
+// `matches`, their lines unset.
 void add_matches(const Question& question, const char* folded, size_t length, size_t at,
-                 size_t line_start, size_t line, std::vector<WordMatch>* matches) {
+                 std::vector<WordMatch>* matches) {
   for (WordSet set = question.starting[static_cast<unsigned char>(folded[at])]; set;
        set &= set - 1) {
     size_t word = static_cast<size_t>(__builtin_ctz(set));
     const QuestionWord& w = question.words[word];
     size_t size = w.phrase.folded.size();
-    if (length - at < size || memcmp(folded + at, w.phrase.folded.data(), size) != 0) continue;
+    if (length - at < size) continue;
+    // Words are short: a call to memcmp costs more than the loop.
+    const char* text = w.phrase.folded.data();
+    size_t same = 0;
+    while (same < size && folded[at + same] == text[same]) same++;
+    if (same < size) continue;
     if (w.whole && at + size < length &&
         is_word_byte(static_cast<unsigned char>(folded[at + size])))
       continue;
-    matches->push_back({at, word, line_start, line});
+    matches->push_back({at, word, 0, 0});
   }
 }
 
@@ -261,33 +347,43 @@ size_t find_word_starts(const Question& question, const char* raw, const char* f
                         size_t length, size_t from, size_t until, std::vector<WordMatch>* matches) {
   matches->clear();
   until = std::min(until, length);
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(folded);
-  ByteMasks before;  // of the 64 bytes before
+  TextScan scan;
+  start_text_scan(question, folded, length, &scan);
   size_t lines = 0, line_start = 0;
   for (size_t base = 0; base < length; base += kMaskBytes) {
-    ByteMasks m = masks_of(question, text + base, std::min(kMaskBytes, length - base));
-    uint64_t wanted = bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
-    // A word may begin where no letter or digit stands before it, or behind
-    // an escape: a digit of `\s-1` before it, or a backslash three to five
-    // bytes back (`\fB`, `\(em`, `\f(CW`). word_begins_at decides.
-    uint64_t after_word = m.word << 1 | before.word >> 63;
-    uint64_t after_digit = m.digit << 1 | before.digit >> 63;
-    uint64_t after_escape = (m.backslash << 3 | before.backslash >> 61) |
-                            (m.backslash << 4 | before.backslash >> 60) |
-                            (m.backslash << 5 | before.backslash >> 59);
-    uint64_t candidates = m.first & wanted & (~after_word | after_digit | after_escape);
+    ByteMasks m = masks_at(scan, base);
+    uint64_t candidates =
+        m.places & bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
+    if (candidates) {
+      // A word may begin where no letter or digit stands before it, or
+      // behind an escape: a digit of `\s-1` before it, or a backslash three
+      // to five bytes back (`\fB`, `\(em`, `\f(CW`). word_begins decides.
+      ByteMasks before = masks_before(scan.text, base);
+      uint64_t after_word = m.word << 1 | before.word >> 63;
+      uint64_t after_digit = m.digit << 1 | before.digit >> 63;
+      uint64_t after_escape = (m.backslash << 3 | before.backslash >> 61) |
+                              (m.backslash << 4 | before.backslash >> 60) |
+                              (m.backslash << 5 | before.backslash >> 59);
+      candidates &= ~after_word | after_digit | after_escape;
+    }
     for (; candidates; candidates &= candidates - 1) {
       unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
       size_t at = base + bit;
-      if (!word_begins_at(raw, at)) continue;
+      if (!word_begins(raw, at)) continue;
+      size_t first = matches->size();
+      add_matches(question, folded, length, at, matches);
+      if (matches->size() == first) continue;
       uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
       size_t start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
                                  : line_start;
-      add_matches(question, folded, length, at, start, lines + bit_count(ends_before), matches);
+      size_t line = lines + bit_count(ends_before);
+      for (size_t i = first; i < matches->size(); i++) {
+        (*matches)[i].line_start = start;
+        (*matches)[i].line = line;
+      }
     }
     lines += bit_count(m.line_end);
     if (m.line_end) line_start = base + 64 - static_cast<size_t>(__builtin_clzll(m.line_end));
-    before = m;
   }
   return lines;
 }
