@@ -164,15 +164,10 @@ namespace {
 
 // What the scan for the question's words sees in up to 64 bytes of folded
 // text, bit i of each mask for byte i: the places where a word of the
-// question may begin (its first byte, its second behind), the line ends,
-// and, where such a place is, the kinds of byte that tell whether a word of
-// the text begins there.
+// question may begin (none missed, a few more at most), and the line ends.
 struct ByteMasks {
   uint64_t places = 0;
   uint64_t line_end = 0;
-  uint64_t word = 0;  // a letter or a digit
-  uint64_t digit = 0;
-  uint64_t backslash = 0;
 };
 
 const size_t kMaskBytes = 64;
@@ -191,18 +186,40 @@ uint64_t bits_between(size_t low, size_t high) {
   return below_high & ~((uint64_t(1) << low) - 1);
 }
 
-// A text's bytes a byte at a time (up to 64 of them, the text's end behind).
-ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t count) {
+// Of the 64 bytes from text[base], those where a word of the text may
+// begin, given where the letters and digits, the digits and the backslashes
+// stand among them: where no letter or digit stands before, or behind an
+// escape (a digit of `\s-1` before, or a backslash three to five bytes
+// back: `\fB`, `\(em`, `\f(CW`). word_begins decides.
+uint64_t word_start_places(const unsigned char* text, size_t base, uint64_t word, uint64_t digit,
+                           uint64_t backslash) {
+  uint64_t after_word = word << 1, after_digit = digit << 1;
+  uint64_t after_escape = backslash << 3 | backslash << 4 | backslash << 5;
+  if (base > 0) {
+    after_word |= is_word_byte(text[base - 1]);
+    after_digit |= is_digit(static_cast<char>(text[base - 1]));
+    for (size_t back = 1; back <= 5 && back <= base; back++)
+      if (text[base - back] == '\\') after_escape |= ((uint64_t(1) << 3) - 1) << (5 - back) >> 2;
+  }
+  return word & (~after_word | after_digit | after_escape);
+}
+
+// The masks of `count` bytes (up to 64) from text[base], a byte at a time:
+// a place is a word's start whose byte begins a word of the question.
+ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t base,
+                        size_t count) {
+  uint64_t first = 0, word = 0, digit = 0, backslash = 0;
   ByteMasks m;
   for (size_t i = 0; i < count; i++) {
-    unsigned char c = text[i];
+    unsigned char c = text[base + i];
     uint64_t bit = uint64_t(1) << i;
-    if (question.starting[c]) m.places |= bit;
-    if (is_word_byte(c)) m.word |= bit;
-    if (is_digit(static_cast<char>(c))) m.digit |= bit;
-    if (c == '\\') m.backslash |= bit;
+    if (question.starting[c]) first |= bit;
+    if (is_word_byte(c)) word |= bit;
+    if (is_digit(static_cast<char>(c))) digit |= bit;
+    if (c == '\\') backslash |= bit;
     if (c == '\n') m.line_end |= bit;
   }
+  m.places = first & word_start_places(text, base, word, digit, backslash);
   return m;
 }
 
@@ -224,8 +241,11 @@ void make_vector_sieve(const Question& question, VectorSieve* sieve) {
   }
 }
 
-uint64_t bits_of(__m128i v, int k) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
+uint64_t bits_of(const __m128i (&v)[4]) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; k++)
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v[k]))) << (16 * k);
+  return bits;
 }
 
 // The bytes from `low` to `low + span`, as unsigned bytes.
@@ -234,36 +254,45 @@ __m128i in_range(__m128i v, char low, char span) {
   return _mm_cmpeq_epi8(_mm_min_epu8(from_low, _mm_set1_epi8(span)), from_low);
 }
 
-// 64 bytes, 16 at a time (the 66 bytes at `text`: a beginning's second and
-// third bytes are looked at too).
-ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text) {
+// The masks of the 64 bytes from text[base], 16 at a time, the 66 there
+// readable. A place is where a beginning of the sieve stands, its second
+// and third bytes looked at too; without a sieve, every word's start.
+ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text, size_t base) {
+  const unsigned char* at = text + base;
+  __m128i v[4], line_end[4], found[4];
+  for (int k = 0; k < 4; k++) {
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    line_end[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n'));
+    found[k] = _mm_setzero_si128();
+  }
   ByteMasks m;
-  __m128i v[4];
-  for (int k = 0; k < 4; k++) {
-    const unsigned char* p = text + 16 * k;
-    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-    m.line_end |= bits_of(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n')), k);
-    __m128i found = _mm_setzero_si128();
-    for (size_t i = 0; i < sieve.count; i++) {
-      __m128i same = _mm_cmpeq_epi8(v[k], sieve.bytes[i][0]);
-      if (sieve.sizes[i] > 1) same = _mm_and_si128(same, _mm_cmpeq_epi8(second, sieve.bytes[i][1]));
-      if (sieve.sizes[i] > 2) same = _mm_and_si128(same, _mm_cmpeq_epi8(third, sieve.bytes[i][2]));
-      found = _mm_or_si128(found, same);
+  m.line_end = bits_of(line_end);
+  if (sieve.count == 0) {
+    __m128i word[4], digit[4], backslash[4];
+    for (int k = 0; k < 4; k++) {
+      digit[k] = in_range(v[k], '0', 9);
+      word[k] = _mm_or_si128(digit[k], in_range(v[k], 'a', 25));
+      backslash[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\'));
     }
-    m.places |= bits_of(found, k);
+    m.places = word_start_places(text, base, bits_of(word), bits_of(digit), bits_of(backslash));
+    return m;
   }
-  // Without a sieve every word start is a place.
-  if (sieve.count == 0) m.places = ~uint64_t(0);
-  if (!m.places) return m;
+  __m128i second[4], third[4];
   for (int k = 0; k < 4; k++) {
-    __m128i digit = in_range(v[k], '0', 9);
-    m.digit |= bits_of(digit, k);
-    m.word |= bits_of(_mm_or_si128(digit, in_range(v[k], 'a', 25)), k);
-    m.backslash |= bits_of(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\')), k);
+    second[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
+    third[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 2));
   }
-  if (sieve.count == 0) m.places = m.word;
+  for (size_t i = 0; i < sieve.count; i++) {
+    const __m128i* bytes = sieve.bytes[i];
+    size_t size = sieve.sizes[i];
+    for (int k = 0; k < 4; k++) {
+      __m128i same = _mm_cmpeq_epi8(v[k], bytes[0]);
+      if (size > 1) same = _mm_and_si128(same, _mm_cmpeq_epi8(second[k], bytes[1]));
+      if (size > 2) same = _mm_and_si128(same, _mm_cmpeq_epi8(third[k], bytes[2]));
+      found[k] = _mm_or_si128(found[k], same);
+    }
+  }
+  m.places = bits_of(found);
   return m;
 }
 #endif
@@ -297,26 +326,17 @@ ByteMasks masks_at(const TextScan& scan, size_t base) {
 #if HVIEW_SSE2
   if (scan.vectors) {
     const size_t wanted = kMaskBytes + 2;
-    if (rest >= wanted) return whole_masks(scan.sieve, scan.text + base);
-    // The text's last bytes, with bytes behind them that are no word's.
-    unsigned char last[wanted] = {};
-    memcpy(last, scan.text + base, rest);
-    return whole_masks(scan.sieve, last);
+    if (rest >= wanted) return whole_masks(scan.sieve, scan.text, base);
+    // The text's last bytes, with bytes behind them that are no word's, and
+    // the bytes before them that a word start looks back at.
+    const size_t back = 5;
+    unsigned char last[back + wanted] = {};
+    size_t before = std::min(back, base);
+    memcpy(last + back - before, scan.text + base - before, before + rest);
+    return whole_masks(scan.sieve, last, back);
   }
 #endif
-  return masks_by_byte(*scan.question, scan.text + base, std::min(kMaskBytes, rest));
-}
-
-// The kinds of the five bytes before text[base], as the bits they would be
-// in the masks of the 64 bytes before.
-ByteMasks masks_before(const unsigned char* text, size_t base) {
-  ByteMasks m;
-  if (base == 0) return m;
-  if (is_word_byte(text[base - 1])) m.word = uint64_t(1) << 63;
-  if (is_digit(static_cast<char>(text[base - 1]))) m.digit = uint64_t(1) << 63;
-  for (size_t back = 1; back <= 5 && back <= base; back++)
-    if (text[base - back] == '\\') m.backslash |= uint64_t(1) << (64 - back);
-  return m;
+  return masks_by_byte(*scan.question, scan.text, base, std::min(kMaskBytes, rest));
 }
 
 // The question's words that begin at folded[at], a word's start, into
@@ -352,22 +372,10 @@ size_t find_word_starts(const Question& question, const char* raw, const char* f
   size_t lines = 0, line_start = 0;
   for (size_t base = 0; base < length; base += kMaskBytes) {
     ByteMasks m = masks_at(scan, base);
-    uint64_t candidates =
+    uint64_t places =
         m.places & bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
-    if (candidates) {
-      // A word may begin where no letter or digit stands before it, or
-      // behind an escape: a digit of `\s-1` before it, or a backslash three
-      // to five bytes back (`\fB`, `\(em`, `\f(CW`). word_begins decides.
-      ByteMasks before = masks_before(scan.text, base);
-      uint64_t after_word = m.word << 1 | before.word >> 63;
-      uint64_t after_digit = m.digit << 1 | before.digit >> 63;
-      uint64_t after_escape = (m.backslash << 3 | before.backslash >> 61) |
-                              (m.backslash << 4 | before.backslash >> 60) |
-                              (m.backslash << 5 | before.backslash >> 59);
-      candidates &= ~after_word | after_digit | after_escape;
-    }
-    for (; candidates; candidates &= candidates - 1) {
-      unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
+    for (; places; places &= places - 1) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctzll(places));
       size_t at = base + bit;
       if (!word_begins(raw, at)) continue;
       size_t first = matches->size();
