@@ -63,15 +63,15 @@ struct WordMatch {
   size_t line;        ///< how many line ends come before it in the text
 };
 
-/// The places in `raw` (and the same `folded`), a text of whole lines or
-/// one line, where a word of the question begins a word of the text, in
-/// the order of the text, of equal places the words in the question's
-/// order; the lines' roff requests and comments are not left out here. A
-/// match begins at `from` or after and before `until`; the bytes before
-/// `from` are looked back at, none before the text. One pass over the
-/// text for all the words; returns how many line ends it holds.
-size_t find_word_starts(const Question& question, const char* raw, const char* folded,
-                        size_t length, size_t from, size_t until, std::vector<WordMatch>* matches);
+/// The places in `raw`, a text of whole lines or one line as it stands,
+/// where a word of the question begins a word of the text (letters in
+/// either case), in the order of the text, of equal places the words in
+/// the question's order; the lines' roff requests and comments are not left
+/// out here. A match begins at `from` or after and before `until`; the
+/// bytes before `from` are looked back at, none before the text. One pass
+/// over the text for all the words; returns how many line ends it holds.
+size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
+                        size_t until, std::vector<WordMatch>* matches);
 
 /// The matches of one line `raw` of `length` bytes that count: those not in
 /// a roff request's name nor in a comment. `matches` are the line's own, by

@@ -112,11 +112,8 @@ std::string shown_matches(const std::vector<WordMatch>& matches) {
 
 void expect_as_word_by_word(const Question& q, const std::string& raw, size_t from = 0,
                             size_t until = SIZE_MAX) {
-  std::string folded(raw.size(), '\0');
-  fold_copy(&folded[0], raw.data(), raw.size());
   std::vector<WordMatch> matches;
-  size_t line_ends =
-      find_word_starts(q, raw.data(), folded.data(), raw.size(), from, until, &matches);
+  size_t line_ends = find_word_starts(q, raw.data(), raw.size(), from, until, &matches);
   Expected e = matches_word_by_word(q, raw, from, until);
   EXPECT_EQ(shown_matches(matches), shown_matches(e.matches)) << raw;
   EXPECT_EQ(line_ends, e.line_ends) << raw;
@@ -155,6 +152,7 @@ TEST(Question, TheOnePassAtEachPlaceAroundItsStepsOf64Bytes) {
   // behind bytes of each kind that it looks back at.
   const char* const fragments[] = {"\\fBthe", "\\(emdu", "\\f(CWthen", "\\s-12a", "\\s12then",
                                    "\\s+123then", "\\s1234du", "(0 1-2 12 3",
+                                   "\\fBTHE", "LaTtIcE", "\x11\x12 12",
                                    "the\nthen", "\\*(xyquantum", "lattice", "\\[em]the"};
   const char pads[] = {' ', 'x', '\\', '9', '\n', '('};
   for (const char* question : kTrickyQuestions) {
@@ -172,7 +170,7 @@ TEST(Question, TheOnePassAtEachPlaceAroundItsStepsOf64Bytes) {
 TEST(Question, TheOnePassOnTextsOfTheTrickyBytes) {
   // Texts drawn from the bytes that roff's rules and the steps turn on,
   // the same each run.
-  const char alphabet[] = "the THE n12s\\\\\\f(*[+-] \n\xc3";
+  const char alphabet[] = "the THE n12s\\\\\\f(*[+-] \n\xc3\x11";
   uint32_t state = 12345;
   Question q = make_question(kTrickyQuestions[0]);
   for (int text = 0; text < 3000; text++) {

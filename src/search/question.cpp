@@ -25,6 +25,9 @@ bool is_word_byte(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+unsigned char folded_byte(unsigned char c) {
+  return static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+}
 bool one_of(const char* set, char c) { return c != '\0' && strchr(set, c) != nullptr; }
 
 // Whether the word at raw[at] is the argument of the escape just before it
@@ -162,8 +165,8 @@ bool word_begins_at(const char* raw, size_t at) { return word_begins(raw, at); }
 
 namespace {
 
-// What the scan for the question's words sees in up to 64 bytes of folded
-// text, bit i of each mask for byte i: the places where a word of the
+// What the scan for the question's words sees in up to 64 bytes of text,
+// bit i of each mask for byte i: the places where a word of the
 // question may begin (none missed, a few more at most), and the line ends.
 struct ByteMasks {
   uint64_t places = 0;
@@ -213,7 +216,7 @@ ByteMasks masks_by_byte(const Question& question, const unsigned char* text, siz
   for (size_t i = 0; i < count; i++) {
     unsigned char c = text[base + i];
     uint64_t bit = uint64_t(1) << i;
-    if (question.starting[c]) first |= bit;
+    if (question.starting[folded_byte(c)]) first |= bit;
     if (is_word_byte(c)) word |= bit;
     if (is_digit(static_cast<char>(c))) digit |= bit;
     if (c == '\\') backslash |= bit;
@@ -254,9 +257,15 @@ __m128i in_range(__m128i v, char low, char span) {
   return _mm_cmpeq_epi8(_mm_min_epu8(from_low, _mm_set1_epi8(span)), from_low);
 }
 
+// A vector's bytes with 0x20 set: a letter in lower case, and no other
+// byte made a letter (a digit's byte is also that of a control, which a
+// place may be: it is only a place).
+__m128i lowered(__m128i v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
+
 // The masks of the 64 bytes from text[base], 16 at a time, the 66 there
-// readable. A place is where a beginning of the sieve stands, its second
-// and third bytes looked at too; without a sieve, every word's start.
+// readable. A place is where a beginning of the sieve stands in either
+// case, its second and third bytes looked at too; without a sieve, every
+// word's start.
 ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text, size_t base) {
   const unsigned char* at = text + base;
   __m128i v[4], line_end[4], found[4];
@@ -271,22 +280,23 @@ ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text, size_
     __m128i word[4], digit[4], backslash[4];
     for (int k = 0; k < 4; k++) {
       digit[k] = in_range(v[k], '0', 9);
-      word[k] = _mm_or_si128(digit[k], in_range(v[k], 'a', 25));
+      word[k] = _mm_or_si128(digit[k], in_range(lowered(v[k]), 'a', 25));
       backslash[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\'));
     }
     m.places = word_start_places(text, base, bits_of(word), bits_of(digit), bits_of(backslash));
     return m;
   }
-  __m128i second[4], third[4];
+  __m128i first[4], second[4], third[4];
   for (int k = 0; k < 4; k++) {
-    second[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
-    third[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 2));
+    first[k] = lowered(v[k]);
+    second[k] = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1)));
+    third[k] = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 2)));
   }
   for (size_t i = 0; i < sieve.count; i++) {
     const __m128i* bytes = sieve.bytes[i];
     size_t size = sieve.sizes[i];
     for (int k = 0; k < 4; k++) {
-      __m128i same = _mm_cmpeq_epi8(v[k], bytes[0]);
+      __m128i same = _mm_cmpeq_epi8(first[k], bytes[0]);
       if (size > 1) same = _mm_and_si128(same, _mm_cmpeq_epi8(second[k], bytes[1]));
       if (size > 2) same = _mm_and_si128(same, _mm_cmpeq_epi8(third[k], bytes[2]));
       found[k] = _mm_or_si128(found[k], same);
@@ -309,10 +319,9 @@ struct TextScan {
 #endif
 };
 
-void start_text_scan(const Question& question, const char* folded, size_t length,
-                     TextScan* scan) {
+void start_text_scan(const Question& question, const char* raw, size_t length, TextScan* scan) {
   scan->question = &question;
-  scan->text = reinterpret_cast<const unsigned char*>(folded);
+  scan->text = reinterpret_cast<const unsigned char*>(raw);
   scan->length = length;
 #if HVIEW_SSE2
   scan->vectors = length > kMaskBytes;
@@ -339,36 +348,33 @@ ByteMasks masks_at(const TextScan& scan, size_t base) {
   return masks_by_byte(*scan.question, scan.text, base, std::min(kMaskBytes, rest));
 }
 
-// The question's words that begin at folded[at], a word's start, into
+// The question's words that begin at text[at], a word's start, into
 // `matches`, their lines unset.
-void add_matches(const Question& question, const char* folded, size_t length, size_t at,
+void add_matches(const Question& question, const unsigned char* text, size_t length, size_t at,
                  std::vector<WordMatch>* matches) {
-  for (WordSet set = question.starting[static_cast<unsigned char>(folded[at])]; set;
-       set &= set - 1) {
+  for (WordSet set = question.starting[folded_byte(text[at])]; set; set &= set - 1) {
     size_t word = static_cast<size_t>(__builtin_ctz(set));
     const QuestionWord& w = question.words[word];
     size_t size = w.phrase.folded.size();
     if (length - at < size) continue;
-    // Words are short: a call to memcmp costs more than the loop.
-    const char* text = w.phrase.folded.data();
+    const char* word_text = w.phrase.folded.data();
     size_t same = 0;
-    while (same < size && folded[at + same] == text[same]) same++;
+    while (same < size && folded_byte(text[at + same]) == static_cast<unsigned char>(word_text[same]))
+      same++;
     if (same < size) continue;
-    if (w.whole && at + size < length &&
-        is_word_byte(static_cast<unsigned char>(folded[at + size])))
-      continue;
+    if (w.whole && at + size < length && is_word_byte(text[at + size])) continue;
     matches->push_back({at, word, 0, 0});
   }
 }
 
 }  // namespace
 
-size_t find_word_starts(const Question& question, const char* raw, const char* folded,
-                        size_t length, size_t from, size_t until, std::vector<WordMatch>* matches) {
+size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
+                        size_t until, std::vector<WordMatch>* matches) {
   matches->clear();
   until = std::min(until, length);
   TextScan scan;
-  start_text_scan(question, folded, length, &scan);
+  start_text_scan(question, raw, length, &scan);
   size_t lines = 0, line_start = 0;
   for (size_t base = 0; base < length; base += kMaskBytes) {
     ByteMasks m = masks_at(scan, base);
@@ -379,7 +385,7 @@ size_t find_word_starts(const Question& question, const char* raw, const char* f
       size_t at = base + bit;
       if (!word_begins(raw, at)) continue;
       size_t first = matches->size();
-      add_matches(question, folded, length, at, matches);
+      add_matches(question, scan.text, length, at, matches);
       if (matches->size() == first) continue;
       uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
       size_t start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
@@ -409,10 +415,8 @@ void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>*
 namespace {
 
 WordSet words_of(const Question& question, const char* text, size_t length, bool as_line) {
-  std::string folded(length, '\0');
-  fold_copy(&folded[0], text, length);
   std::vector<WordMatch> matches;
-  find_word_starts(question, text, folded.data(), length, 0, length, &matches);
+  find_word_starts(question, text, length, 0, length, &matches);
   if (as_line) drop_markup_matches(text, length, &matches);
   WordSet words = 0;
   for (const WordMatch& m : matches) words |= word_bit(m.word);
@@ -592,7 +596,7 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     follow_lead(raw, length, block->starts_line,
                 static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX)), &tally->lead);
   std::vector<WordMatch>& matches = tally->scratch;
-  size_t line_ends = find_word_starts(question, raw, block->folded, length, from, until, &matches);
+  size_t line_ends = find_word_starts(question, raw, length, from, until, &matches);
   uint32_t first_line = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
   size_t i = 0;
   bool open = !block->starts_line;
