@@ -189,6 +189,21 @@ uint64_t bits_between(size_t low, size_t high) {
   return below_high & ~((uint64_t(1) << low) - 1);
 }
 
+// The masks of `count` bytes (up to 64) from text[base], a byte at a time:
+// a place is a byte that a word of the question begins with.
+ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t base,
+                        size_t count) {
+  ByteMasks m;
+  for (size_t i = 0; i < count; i++) {
+    unsigned char c = text[base + i];
+    uint64_t bit = uint64_t(1) << i;
+    if (question.starting[folded_byte(c)]) m.places |= bit;
+    if (c == '\n') m.line_end |= bit;
+  }
+  return m;
+}
+
+#if HVIEW_SSE2
 // Of the 64 bytes from text[base], those where a word of the text may
 // begin, given where the letters and digits, the digits and the backslashes
 // stand among them: where no letter or digit stands before, or behind an
@@ -207,26 +222,6 @@ uint64_t word_start_places(const unsigned char* text, size_t base, uint64_t word
   return word & (~after_word | after_digit | after_escape);
 }
 
-// The masks of `count` bytes (up to 64) from text[base], a byte at a time:
-// a place is a word's start whose byte begins a word of the question.
-ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t base,
-                        size_t count) {
-  uint64_t first = 0, word = 0, digit = 0, backslash = 0;
-  ByteMasks m;
-  for (size_t i = 0; i < count; i++) {
-    unsigned char c = text[base + i];
-    uint64_t bit = uint64_t(1) << i;
-    if (question.starting[folded_byte(c)]) first |= bit;
-    if (is_word_byte(c)) word |= bit;
-    if (is_digit(static_cast<char>(c))) digit |= bit;
-    if (c == '\\') backslash |= bit;
-    if (c == '\n') m.line_end |= bit;
-  }
-  m.places = first & word_start_places(text, base, word, digit, backslash);
-  return m;
-}
-
-#if HVIEW_SSE2
 // The sieve's beginnings as vectors of each of their bytes, made once a
 // text.
 struct VectorSieve {
@@ -348,30 +343,21 @@ ByteMasks masks_at(const TextScan& scan, size_t base) {
   return masks_by_byte(*scan.question, scan.text, base, std::min(kMaskBytes, rest));
 }
 
-// The question's words that begin at text[at], a word's start, into
-// `matches`, their lines unset.
-void add_matches(const Question& question, const unsigned char* text, size_t length, size_t at,
-                 std::vector<WordMatch>* matches) {
-  for (WordSet set = question.starting[folded_byte(text[at])]; set; set &= set - 1) {
-    size_t word = static_cast<size_t>(__builtin_ctz(set));
-    const QuestionWord& w = question.words[word];
-    size_t size = w.phrase.folded.size();
-    if (length - at < size) continue;
-    const char* word_text = w.phrase.folded.data();
-    size_t same = 0;
-    while (same < size && folded_byte(text[at + same]) == static_cast<unsigned char>(word_text[same]))
-      same++;
-    if (same < size) continue;
-    if (w.whole && at + size < length && is_word_byte(text[at + size])) continue;
-    matches->push_back({at, word, 0, 0});
-  }
+// Whether the question's word `w` begins at text[at] (a word's start).
+bool word_at(const QuestionWord& w, const unsigned char* text, size_t length, size_t at) {
+  size_t size = w.phrase.folded.size();
+  if (length - at < size) return false;
+  const char* word = w.phrase.folded.data();
+  for (size_t i = 0; i < size; i++)
+    if (folded_byte(text[at + i]) != static_cast<unsigned char>(word[i])) return false;
+  return !w.whole || at + size == length || !is_word_byte(text[at + size]);
 }
 
-}  // namespace
-
-size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
-                        size_t until, std::vector<WordMatch>* matches) {
-  matches->clear();
+// The scan of `raw` for the question's words (as find_word_starts has it),
+// each match handed to `found(offset, word, line_start, line)`.
+template <typename Found>
+size_t scan_words(const Question& question, const char* raw, size_t length, size_t from,
+                  size_t until, const Found& found) {
   until = std::min(until, length);
   TextScan scan;
   start_text_scan(question, raw, length, &scan);
@@ -383,23 +369,36 @@ size_t find_word_starts(const Question& question, const char* raw, size_t length
     for (; places; places &= places - 1) {
       unsigned bit = static_cast<unsigned>(__builtin_ctzll(places));
       size_t at = base + bit;
-      if (!word_begins(raw, at)) continue;
-      size_t first = matches->size();
-      add_matches(question, scan.text, length, at, matches);
-      if (matches->size() == first) continue;
-      uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
-      size_t start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
-                                 : line_start;
-      size_t line = lines + bit_count(ends_before);
-      for (size_t i = first; i < matches->size(); i++) {
-        (*matches)[i].line_start = start;
-        (*matches)[i].line = line;
+      WordSet words = question.starting[folded_byte(scan.text[at])];
+      if (!words || !word_begins(raw, at)) continue;
+      size_t start = SIZE_MAX, line = 0;  // reckoned at the first match here
+      for (; words; words &= words - 1) {
+        size_t word = static_cast<size_t>(__builtin_ctz(words));
+        if (!word_at(question.words[word], scan.text, length, at)) continue;
+        if (start == SIZE_MAX) {
+          uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
+          start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
+                              : line_start;
+          line = lines + bit_count(ends_before);
+        }
+        found(at, word, start, line);
       }
     }
     lines += bit_count(m.line_end);
     if (m.line_end) line_start = base + 64 - static_cast<size_t>(__builtin_clzll(m.line_end));
   }
   return lines;
+}
+
+}  // namespace
+
+size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
+                        size_t until, std::vector<WordMatch>* matches) {
+  matches->clear();
+  return scan_words(question, raw, length, from, until,
+                    [matches](size_t at, size_t word, size_t start, size_t line) {
+                      matches->push_back({at, word, start, line});
+                    });
 }
 
 void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>* matches) {
@@ -415,11 +414,12 @@ void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>*
 namespace {
 
 WordSet words_of(const Question& question, const char* text, size_t length, bool as_line) {
-  std::vector<WordMatch> matches;
-  find_word_starts(question, text, length, 0, length, &matches);
-  if (as_line) drop_markup_matches(text, length, &matches);
+  size_t comment = as_line ? comment_start(text, length) : length;
+  size_t request = as_line ? request_name_start(text, length) : length;
   WordSet words = 0;
-  for (const WordMatch& m : matches) words |= word_bit(m.word);
+  scan_words(question, text, length, 0, length, [&](size_t at, size_t word, size_t, size_t) {
+    if (at < comment && at != request) words |= word_bit(word);
+  });
   return words;
 }
 
