@@ -222,6 +222,8 @@ TEST(Question, ATallyCountsAcrossTheBuffersEdgesAndLongLines) {
     uint32_t zebras, line;
   } cases[] = {
       {"a short text", "a lion\nzebra here\nand a zebra lion\n", 2, 3},
+      {"comments on some lines, escapes on others",
+       "zebra \\\" zebra\nzebra\n.\\\" zebra\nzebra \\fBlion\\fR \\\" zebra lion\n", 3, 4},
       {"across the first block's end",
        std::string(65533, 'x') + "\n" + "a zebra\n" + std::string(10, 'y') + "\nzebra lion", 2, 4},
       {"a line longer than held",

@@ -94,15 +94,14 @@ inline bool word_begins(const char* raw, size_t at) {
 WordSet word_bit(size_t word) { return static_cast<WordSet>(1) << word; }
 
 // Counts a line's matches, matches[first, last) with offsets from the
-// block's start, the line being raw[start, end) of the block; `open` when
-// the line began in an earlier part, whose words and comment the tally
-// holds. Returns the line's words.
-WordSet count_line(const char* raw, size_t start, size_t end, bool open,
+// block's start, the line being raw[start, end) of the block and its
+// comment beginning at `from_comment` (`end` for none); `open` when the
+// line began in an earlier part, whose words and comment the tally holds.
+// Returns the line's words.
+WordSet count_line(const char* raw, size_t start, size_t end, size_t from_comment, bool open,
                    const std::vector<WordMatch>& matches, size_t first, size_t last,
                    WordTally* tally, bool* comment) {
-  size_t length = end - start;
-  size_t from_comment = start + comment_start(raw + start, length);
-  size_t request = open ? end : start + request_name_start(raw + start, length);
+  size_t request = open ? end : start + request_name_start(raw + start, end - start);
   bool commented = open && tally->open_comment;
   WordSet words = open ? tally->open_words : 0;
   for (size_t i = first; i < last; i++) {
@@ -598,6 +597,10 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
   std::vector<WordMatch>& matches = tally->scratch;
   size_t line_ends = find_word_starts(question, raw, length, from, until, &matches);
   uint32_t first_line = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
+  // The block's first backslash from a line on, found again only past it:
+  // a comment begins at one, and most lines hold none.
+  size_t backslash = 0;
+  bool backslash_found = false;
   size_t i = 0;
   bool open = !block->starts_line;
   while (i < matches.size() || open) {
@@ -608,8 +611,16 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     size_t end = nl ? static_cast<size_t>(nl - raw) : length;
     size_t last = i;
     while (last < matches.size() && matches[last].offset < end) last++;
+    if (!backslash_found || backslash < start) {
+      const char* p = static_cast<const char*>(memchr(raw + start, '\\', length - start));
+      backslash = p ? static_cast<size_t>(p - raw) : length;
+      backslash_found = true;
+    }
+    size_t from_comment =
+        backslash < end ? backslash + comment_start(raw + backslash, end - backslash) : end;
     bool comment = false;
-    WordSet words = count_line(raw, start, end, open, matches, i, last, tally, &comment);
+    WordSet words =
+        count_line(raw, start, end, from_comment, open, matches, i, last, tally, &comment);
     if (in_lead(tally->lead, line_number)) tally->lead_words |= words;
     if (nl || !block->more) {
       // The text of a line kept is kept with it when the line is whole
