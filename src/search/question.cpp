@@ -85,10 +85,18 @@ size_t request_name_start(const char* raw, size_t length) {
   return at;
 }
 
+// Whether a word of the text begins at raw[at]. The escapes are looked at
+// only where one may stand: after a byte that an escape's argument follows
+// (`(`, `[`, `*`, `+`, `-`), or behind a digit or a backslash three to five
+// bytes back.
 inline bool word_begins(const char* raw, size_t at) {
   if (at == 0) return true;
-  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
-  return ends_in_escape(raw, at);
+  char before = raw[at - 1];
+  if (!is_word_byte(static_cast<unsigned char>(before)))
+    return !one_of("([*+-", before) || !in_escape_argument(raw, at);
+  bool escape_back = (at >= 3 && raw[at - 3] == '\\') || (at >= 4 && raw[at - 4] == '\\') ||
+                     (at >= 5 && raw[at - 5] == '\\');
+  return (escape_back || is_digit(before)) && ends_in_escape(raw, at);
 }
 
 WordSet word_bit(size_t word) { return static_cast<WordSet>(1) << word; }
