@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "ordered_writer.h"
 #include "section_documents.h"
@@ -32,10 +30,6 @@ struct DocumentWalk {
   size_t suffix_length = 0;
   bool bare = false;  ///< as for listed_section
   size_t threads = 1;
-  /// Where each section's names (what holds its documents' texts and file
-  /// names) are kept once its documents are done; null, and they are given
-  /// back then, so that a large tree is never held whole.
-  std::vector<std::shared_ptr<void>>* kept_names = nullptr;
 };
 
 /// Runs `one` on each document of the walk, each batch of documents on one

@@ -66,6 +66,15 @@ int open_for_reading_in(const HeldDirectory& directory, const char* name,
 /// count, 0 at the end, or -1 (errno set).
 long read_fd(int fd, void* buffer, size_t size);
 
+/// Reads up to `size` bytes at `offset` of the file, leaving the
+/// descriptor's offset alone, so that threads may read one file at once.
+/// Returns the count (less than `size` only at the end), or -1.
+long read_at(int fd, void* buffer, size_t size, unsigned long long offset);
+/// Writes all `size` bytes at `offset` of the file, leaving the
+/// descriptor's offset alone, so that threads may write one file at once.
+/// Returns 0, or the errno value of the write that failed.
+int write_at(int fd, const char* data, size_t size, unsigned long long offset);
+
 /// Sets the descriptor's offset back to the file's start; false where the
 /// file has no offset (a pipe).
 bool rewind_fd(int fd);

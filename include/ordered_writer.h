@@ -51,4 +51,15 @@ void run_items_in_order(size_t count, size_t most,
 void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
                            const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
 
+/// Makes batches known to the pool as they are found: the count known so far.
+using PublishBatches = std::function<void(size_t known)>;
+
+/// As run_in_order, for batches that one thread finds one after another
+/// while the others work: `find` runs once, on one of the threads, and hands
+/// `publish` the count of batches known so far (batches 0 to that count - 1,
+/// numbered in output order) whenever it has found more; once it returns,
+/// none are added, and its thread works on the batches too.
+void run_in_order_as_found(size_t threads, const std::function<void(const PublishBatches&)>& find,
+                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work);
+
 #endif  // HVIEW_ORDERED_WRITER_H

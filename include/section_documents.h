@@ -27,6 +27,9 @@ const char* document_file(const SectionDocument& document);
 /// Which file that is (files.h), kept behind its name; only for a pass that
 /// kept the file names.
 FileIdentity document_identity(const SectionDocument& document);
+/// The number under which the pass met that file (MetFile); only for a pass
+/// that kept the file names.
+unsigned document_met(const SectionDocument& document);
 
 /// Where a pass keeps its texts and file names: in the arena, for the rest
 /// of the run, or in memory that goes with the pass's `names`.
@@ -55,6 +58,28 @@ SectionDocuments section_documents(const char* directory, const char* pattern,
                                    size_t suffix_length, NamesIn where,
                                    FileNames files = FileNames::kept);
 
+/// A file that a pass has met that may be read for a document: one stored
+/// as it stands is read from it for sure, one stored compressed only where
+/// no other file stands for the document once the pass has ended.
+struct MetFile {
+  const char* name;  ///< kept as long as the pass's names
+  size_t kept;       ///< the length of the name without a compression extension
+  unsigned number;   ///< in the order met, from 0
+};
+/// A directory pass of section_documents made in steps, so that a caller
+/// may start on the files met while the pass goes on.
+struct SectionPass;
+/// Starts the pass that section_documents makes.
+std::shared_ptr<SectionPass> start_section_pass(const char* directory, const char* pattern,
+                                                size_t suffix_length, NamesIn where,
+                                                FileNames files = FileNames::kept);
+/// Reads on through the directory until `most` more files are met (added to
+/// `met` when given) or its end; false once the end is reached.
+bool section_pass_step(SectionPass* pass, size_t most, std::vector<MetFile>* met);
+/// Ends the pass (reading the rest of the directory first): the documents
+/// that section_documents gives. Once only.
+SectionDocuments end_section_pass(SectionPass* pass);
+
 /// The listing's order: by entry text, equal texts by file name, so that it
 /// never rests on the order in which a directory yields its names.
 bool listed_before(const SectionDocument& a, const SectionDocument& b);
@@ -67,6 +92,7 @@ struct ListedDocument {
   std::string path;
   FileIdentity identity;  ///< which file the path leads to
   size_t file_at;         ///< where the file's name begins in `path`, behind its directory
+  unsigned met;           ///< the number under which its section's pass met its file
 };
 
 /// The files a search has taken so far, so that a file reached again
@@ -114,5 +140,9 @@ struct ListedSection {
 /// at once.
 ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
                              size_t suffix_length, bool bare);
+/// listed_section for section `number` from a pass started on its directory
+/// with NamesIn::pass, which this ends.
+ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
+                                  bool bare);
 
 #endif  // HVIEW_SECTION_DOCUMENTS_H

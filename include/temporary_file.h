@@ -24,4 +24,10 @@ int open_private_file(const char* name, PrivateFile* file);
 /// arranged for an ending signal. Harmless for a file never made.
 void remove_private_file(const PrivateFile& file);
 
+/// A scratch file of the run's own, open for reading and writing (read_at,
+/// write_at), in the same temporary directory: it has no name anyone else
+/// can open, and it is gone once closed or the run ends however it ends.
+/// Returns its descriptor, or -1 where none can be made.
+int open_scratch_file();
+
 #endif  // HVIEW_TEMPORARY_FILE_H

@@ -1,7 +1,7 @@
 // How well a document answers a question in words: Okapi BM25 over the
 // documents' words, the name, the description and the lead paragraph
-// weighed in before the count saturates (BM25F), and the line that holds
-// the most of the words.
+// weighed together and saturating apart from the text's count (BM25F with
+// a saturation per field), and the line that holds the most of the words.
 // The rule's parameters are here, in one place.
 #ifndef HVIEW_WORD_RANK_H
 #define HVIEW_WORD_RANK_H
@@ -13,8 +13,12 @@
 
 #include "question.h"
 
-/// How soon a word's count saturates.
+/// How soon a word's count in the text saturates.
 constexpr double kSaturation = 2.0;  // BM25's k1
+/// How soon a word's weighed hits in the name, the description and the
+/// lead paragraph saturate, apart from its count in the text: a page whose
+/// description holds the word still gains from using it often.
+constexpr double kFieldSaturation = 1.0;
 /// How much a long text's counts are scaled down: 0 not at all, 1 by its
 /// length over the average length.
 constexpr double kLengthNormal = 0.3;  // BM25's b

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -170,6 +171,34 @@ TEST_F(Describe, CompressedDocumentsAreDecoded) {
   EXPECT_EQ(hview({"-bdk", "zipped"}).out, "zipped\ts2/zipped.DOC.gz\tZipped words\n");
 }
 
+TEST_F(Describe, TheSearchReadsTheCopyThatTheListingShows) {
+  if (!format_built("gzip"))
+    GTEST_SKIP() << "gzip not built";
+  // The reading starts while the directory is read: a compressed copy met
+  // before the plain one may be read, but only the plain one's description
+  // shows, and nothing of the other is reported. Enough documents for many
+  // batches, which come out in the listing's order.
+  TempDir u;
+  const std::string corrupt = std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + "garbage";
+  u.write("s/doc.DOC.gz", corrupt);
+  u.write("s/doc.DOC", "plain words\n");
+  u.write("s/bad.DOC.gz", corrupt);
+  std::string expected = "doc\ts/doc.DOC\tplain words\n";
+  for (int i = 0; i < 300; i++) {
+    char name[16];
+    snprintf(name, sizeof name, "n%03d", i);
+    u.write(std::string("s/") + name + ".DOC", std::string("words of ") + name + "\n");
+    expected += std::string(name) + "\ts/" + name + ".DOC\twords of " + name + "\n";
+  }
+  Result r = run_in(u, "s", {"-bdk", "words"});
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "s/bad.DOC.gz : file read error\n");
+  EXPECT_EQ(r.status, 0);
+  r = run_in(u, "s", {"-bdk", "bad"});
+  EXPECT_EQ(r.out, "bad\ts/bad.DOC.gz\t\n");
+  EXPECT_EQ(r.err, "s/bad.DOC.gz : file read error\n");
+}
+
 TEST_F(Describe, TheBoundCountsFromTheFirstByteKept) {
   // Leading blanks are taken off before the 4 KiB are counted; the cut
   // falls 4,096 bytes after the description's first byte.
@@ -213,6 +242,11 @@ TEST_F(Describe, BinaryByANulInTheFirstTwoKibibytes) {
     Result r = run_in(t, "n", {"-bd", c.name});
     EXPECT_EQ(r.out, std::string(c.name) + "\tn/" + c.name + ".DOC\t" + c.description + "\n");
   });
+  // The search of descriptions takes the same verdict, though a binary
+  // document's NAME line comes before its NUL.
+  EXPECT_EQ(run_in(t, "n", {"-bdk", "words"}).out,
+            "at2048\tn/at2048.DOC\twords\ninline\tn/inline.DOC\t" + cases[3].description + "\n");
+  EXPECT_EQ(run_in(t, "n", {"-bdk", "after"}).out, "after\tn/after.DOC\t\n");
 }
 
 // Manual pages in roff: described by their NAME section, as man's index

@@ -11,6 +11,12 @@
 
 namespace {
 
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
 struct Find : ::testing::Test {
   TempDir t;
   Result hview(const std::string& path, std::vector<std::string> args, bool pty = false) {
@@ -174,6 +180,33 @@ TEST_F(Find, TheSameOrderOnOneThreadAndMany) {
   Result alone = run(one);
   ASSERT_EQ(alone.status, 0);
   for (int i = 0; i < 10; i++) ASSERT_EQ(run(many).out, alone.out) << "run " << i;
+}
+
+TEST_F(Find, TheSameAnswerWhereNoScratchFileCanBeMadeAndNoneLeftBehind) {
+  SKIP_ON_WINDOWS(kBackslashJoins);
+  // Enough documents that their records fill several of the scratch
+  // file's blocks; with no temporary directory they are held in memory.
+  std::string expected;
+  for (int d = 0; d < 400; d++) {
+    std::string text = "Document " + std::to_string(d) + "\n";
+    for (int l = 0; l < d % 9; l++) text += "the river " + std::string(d % 200, 'r') + "\n";
+    if (d % 7 == 0) text += "stone and river\n";
+    t.write("s1/d" + std::to_string(1000 + d) + ".DOC", text);
+  }
+  std::string scratch = t.mkdir("tmp");
+  for (const char* tmpdir : {"tmp", "none"}) {
+    SCOPED_TRACE(tmpdir);
+    Invocation r = invocation_in(t, "s1", {"-vf", "river stone"});
+    r.env["TMPDIR"] = t / tmpdir;
+    Result found = run(r);
+    EXPECT_EQ(found.status, 0);
+    // Every document but those of no river nor stone: d % 9 == 0, save d % 63 == 0.
+    EXPECT_EQ(count_of(found.out, "\ns1/"), 400 - 45 + 7) << found.out.substr(0, 400);
+    if (expected.empty()) expected = found.out;
+    EXPECT_EQ(found.out, expected);
+    EXPECT_EQ(found.err, "");
+  }
+  EXPECT_TRUE(dir_entries(scratch).empty());
 }
 
 TEST_F(Find, OnATerminalTheBestTenAndHowToSeeTheRest) {

@@ -340,4 +340,21 @@ TEST(WordRank, TheNameTheDescriptionAndTheBestLineWeigh) {
   EXPECT_LT(score_document(longer, weights, 100).score, base);
 }
 
+TEST(WordRank, TheTextAndTheFieldsSaturateApart) {
+  // A description hit does not use up what the text's count can add: the
+  // two parts sum, while the fields among themselves still saturate.
+  std::vector<double> weights = {word_weight(10, 3)};
+  uint32_t often[] = {12}, none[] = {0};
+  DocumentWords both{often, 0, 1, 100, nullptr, 0};
+  DocumentWords text_only{often, 0, 0, 100, nullptr, 0};
+  DocumentWords described{none, 0, 1, 100, nullptr, 0};
+  DocumentWords named{none, 1, 0, 100, nullptr, 0};
+  DocumentWords named_described{none, 1, 1, 100, nullptr, 0};
+  double text = score_document(text_only, weights, 100).score;
+  double description = score_document(described, weights, 100).score;
+  EXPECT_NEAR(score_document(both, weights, 100).score, text + description, 1e-9);
+  EXPECT_LT(score_document(named_described, weights, 100).score,
+            description + score_document(named, weights, 100).score);
+}
+
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 // manual page's NAME section nearly always ends, then in small steps, since
 // a compressed page is decoded only as far as it is read.
 const size_t kReadStep = 2 << 10;
+// A reader that wants only some descriptions reads this much first: a
+// manual page's NAME section nearly always ends within it.
+const size_t kFirstStep = 512;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -133,30 +136,48 @@ void first_line(Document* doc, Beginning* b, std::string* description) {
 
 }  // namespace
 
-const char* read_description(const char* path, std::string* description) {
+namespace {
+
+// The description of a document just opened, or why it could not be read.
+// The description of a document just opened, read on from the bytes `b`
+// already holds, or why it could not be read.
+const char* describe_opened(Document* doc, Beginning* b, std::string* description) {
   description->clear();
-  Document doc;
-  if (!open_document(&doc, path)) return "file open error";
-  Beginning b;
-  read_on(&doc, &b, kBinaryWindow);
-  if (!b.failed && !text_is_binary(b.text, b.length)) {
-    bool named = is_roff_text(b.text, b.length) && roff_name_line(&doc, &b, description);
-    if (!named && !b.failed) first_line(&doc, &b, description);
+  read_on(doc, b, kBinaryWindow);
+  if (!b->failed && !text_is_binary(b->text, b->length)) {
+    bool named = is_roff_text(b->text, b->length) && roff_name_line(doc, b, description);
+    if (!named && !b->failed) first_line(doc, b, description);
   }
-  close_document(&doc);
-  if (!b.failed) return nullptr;
+  close_document(doc);
+  if (!b->failed) return nullptr;
   description->clear();
   return "file read error";
 }
 
-bool describe_beginning(const char* text, size_t length, std::string* description) {
+// Whether the first `length` bytes of a text give is_roff_text's answer
+// over the binary window: they are the window or all of the text, or they
+// hold the first line that is not blank to its end, past which it looks at
+// nothing.
+bool roff_answer_held(const char* text, size_t length, bool at_end) {
+  if (at_end || length >= kBinaryWindow) return true;
+  const char* end = text + length;
+  const char* p = text;
+  while (p < end && (is_blank(*p) || *p == '\n')) p++;
+  return p < end && memchr(p, '\n', static_cast<size_t>(end - p)) != nullptr;
+}
+
+// The description that the first `length` bytes of a text settle, read as
+// though the text were not binary (`at_end`: they are all of it), as
+// read_description would read it; false when they do not settle it.
+bool settled_description(const char* text, size_t length, bool at_end, std::string* description) {
   description->clear();
-  if (text_is_binary(text, length)) return true;
-  // As read_description reads: the roff unit's answer is final once it has
-  // its bound, or when it is not "more".
+  if (!roff_answer_held(text, length, at_end)) return false;
+  // The roff unit's answer is final once it has its bound, or the whole
+  // text, or when it is not "more".
   size_t held = std::min(length, kRoffDescriptionBound);
   if (is_roff_text(text, std::min(length, kBinaryWindow))) {
-    RoffScan scan = roff_description(text, held, held == kRoffDescriptionBound, description);
+    RoffScan scan = roff_description(text, held, at_end || held == kRoffDescriptionBound,
+                                     description);
     if (scan == RoffScan::more) return false;
     if (scan == RoffScan::found) {
       bound_description(description);
@@ -166,9 +187,55 @@ bool describe_beginning(const char* text, size_t length, std::string* descriptio
   }
   FirstLine f;
   feed_first_line(&f, text, text + length);
-  if (!f.done) return false;
+  if (!f.done && !at_end) return false;
+  if (!f.meaningful) return true;
   bound_description(&f.line);
   *description = std::move(f.line);
   return true;
 }
 
+}  // namespace
+
+const char* read_description(const char* path, std::string* description) {
+  Document doc;
+  Beginning b;
+  if (!open_document(&doc, path)) return "file open error";
+  return describe_opened(&doc, &b, description);
+}
+
+const char* read_description_in(const HeldDirectory& directory, const char* name,
+                                std::string* description) {
+  Document doc;
+  Beginning b;
+  if (!open_document_in(&doc, directory, name)) return "file open error";
+  return describe_opened(&doc, &b, description);
+}
+
+const char* read_wanted_description(const HeldDirectory& directory, const char* name,
+                                    const DescriptionWanted& wanted, std::string* description,
+                                    bool* is_wanted) {
+  description->clear();
+  *is_wanted = false;
+  Document doc;
+  Beginning b;
+  if (!open_document_in(&doc, directory, name)) {
+    *is_wanted = wanted(*description);
+    return "file open error";
+  }
+  read_on(&doc, &b, kFirstStep);
+  if (!b.failed && !text_is_binary(b.text, b.length) &&
+      settled_description(b.text, b.length, b.at_end, description) && !wanted(*description)) {
+    close_document(&doc);
+    description->clear();
+    return nullptr;
+  }
+  const char* error = describe_opened(&doc, &b, description);
+  *is_wanted = wanted(*description);
+  return error;
+}
+
+bool describe_beginning(const char* text, size_t length, std::string* description) {
+  description->clear();
+  if (text_is_binary(text, length)) return true;
+  return settled_description(text, length, false, description);
+}

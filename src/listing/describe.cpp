@@ -7,11 +7,16 @@
 #include <string.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "description.h"
 #include "display_width.h"
+#include "document_names.h"
+#include "files.h"
 #include "ordered_writer.h"
 #include "output.h"
 #include "phrase.h"
@@ -128,39 +133,185 @@ bool describe_all(const Describe& d, const std::vector<ListedSection>& sections)
   return !documents.empty();
 }
 
-// With a phrase a section's header counts the documents that hold it, so
-// that all are read before any line is written.
-bool describe_matching(const Describe& d, const std::vector<ListedSection>& sections) {
-  std::vector<const ListedDocument*> documents;
-  for (const ListedSection& s : sections)
-    for (const ListedDocument& doc : s.documents) documents.push_back(&doc);
-  std::vector<std::string> descriptions(documents.size());
-  std::vector<char> matched(documents.size());
-  if (!d.phrase.in_no_line) {
-    run_items(documents.size(), [&](size_t i, BatchOutput* out) {
-      const ListedDocument& doc = *documents[i];
-      std::string description = description_of(d, doc, out);
-      if (holds_phrase(d.phrase, doc.text, strlen(doc.text)) ||
-          holds_phrase(d.phrase, description.data(), description.size())) {
-        matched[i] = 1;
-        descriptions[i] = std::move(description);
-      }
-    });
+// What reading a file that a pass met found: whether the document's entry
+// text or description holds the phrase, the description when one does, and
+// what went wrong.
+struct Reading {
+  MetFile file;
+  bool matched = false;
+  const char* error = nullptr;
+  std::string description;
+};
+
+// A section as its pass goes and its files are read.
+struct WalkedSection {
+  int number = 0;
+  std::shared_ptr<SectionPass> pass;
+  bool passed = false;      // the pass has read its directory to the end
+  size_t batches_left = 0;  // batches of its files not yet read
+  HeldDirectory directory;  // held while its files are read
+  ListedSection listed;     // once the pass has ended
+};
+
+// Files met one after another by one section's pass, read by one thread.
+struct MetBatch {
+  WalkedSection* section;
+  std::vector<Reading> readings;
+};
+
+// The description search as it goes: the sections in their order, and the
+// batches made of what their passes met, in the order made. The batches
+// and the counts are reached under the lock.
+struct DescribeWalk {
+  const Describe* d;
+  const SectionList* sections;
+  const char* pattern;
+  std::mutex mutex;
+  std::deque<WalkedSection> walked;
+  std::deque<MetBatch> batches;
+};
+
+// Files a batch: enough that a thread meets the others seldom, few enough
+// that every thread has work soon after the first pass starts.
+const size_t kFilesInBatch = 64;
+
+void release_when_read(WalkedSection* section) {
+  if (section->passed && section->batches_left == 0) release_directory(&section->directory);
+}
+
+void add_batch(DescribeWalk* w, const PublishBatches& publish, MetBatch batch) {
+  size_t known;
+  {
+    std::lock_guard<std::mutex> lock(w->mutex);
+    batch.section->batches_left++;
+    w->batches.push_back(std::move(batch));
+    known = w->batches.size();
   }
+  publish(known);
+}
+
+// The sections' passes one after another, each file met handed to the
+// threads in a batch with those met just before it, and each ended pass
+// made its section's listing (the sort and the paths) while the threads
+// read: the reading outlasts the passes.
+void find_files(DescribeWalk* w, SectionRange range, const PublishBatches& publish) {
+  for (int number = range.first; number <= range.last; number++) {
+    const char* directory = w->sections->dirs[number - 1];
+    {
+      std::lock_guard<std::mutex> lock(w->mutex);
+      w->walked.emplace_back();
+    }
+    WalkedSection* section = &w->walked.back();
+    section->number = number;
+    section->pass =
+        start_section_pass(directory, w->pattern, w->d->style->suffix_length, NamesIn::pass);
+    hold_directory(&section->directory, directory);
+    bool going = true;
+    while (going) {
+      std::vector<MetFile> met;
+      going = section_pass_step(section->pass.get(), kFilesInBatch,
+                                w->d->phrase.in_no_line ? nullptr : &met);
+      if (met.empty()) continue;
+      std::vector<Reading> readings(met.size());
+      for (size_t i = 0; i < met.size(); i++) readings[i].file = met[i];
+      add_batch(w, publish, {section, std::move(readings)});
+    }
+    {
+      std::lock_guard<std::mutex> lock(w->mutex);
+      section->passed = true;
+      release_when_read(section);
+    }
+    section->listed = listed_section_from(*w->sections, number, section->pass.get(), w->d->bare);
+    section->pass.reset();
+  }
+}
+
+void read_batch(DescribeWalk* w, size_t index) {
+  MetBatch* batch;
+  {
+    std::lock_guard<std::mutex> lock(w->mutex);
+    batch = &w->batches[index];
+  }
+  WalkedSection* section = batch->section;
+  const Describe& d = *w->d;
+  for (Reading& r : batch->readings) {
+    // The entry text is the name's start, which the phrase matches in
+    // either case.
+    bool name_holds =
+        holds_phrase(d.phrase, r.file.name, entry_length(r.file.kept, d.style->suffix_length));
+    auto wanted = [&](const std::string& description) {
+      return name_holds || holds_phrase(d.phrase, description.data(), description.size());
+    };
+    r.error = read_wanted_description(section->directory, r.file.name, wanted, &r.description,
+                                      &r.matched);
+    if (!r.matched) r.description = std::string();
+  }
+  std::lock_guard<std::mutex> lock(w->mutex);
+  section->batches_left--;
+  release_when_read(section);
+}
+
+// With a phrase a section's header counts the documents that hold it, so
+// that all are read before any line is written. The reading starts with
+// the first files each pass meets, before the pass has ended: where a
+// better copy of a document turns up later, or a file is met again
+// through a link, what was read is left unused.
+bool describe_matching(const Describe& d, const SectionList& sections, int section,
+                       const char* pattern) {
+  DescribeWalk w;
+  w.d = &d;
+  w.sections = &sections;
+  w.pattern = pattern;
+  SectionRange range = sections_covered(sections, section);
+  flush_output();  // the verbose reports come first
+  run_in_order_as_found(
+      pool_threads(), [&](const PublishBatches& publish) { find_files(&w, range, publish); },
+      [&](size_t index, size_t, BatchOutput*) { read_batch(&w, index); });
+
+  // Each section's documents with their readings, a file once at its first
+  // place in the listing's order.
+  std::vector<std::vector<const Reading*>> by_number(w.walked.size());
+  for (const MetBatch& batch : w.batches) {
+    size_t k = static_cast<size_t>(batch.section->number - range.first);
+    for (const Reading& r : batch.readings) {
+      if (by_number[k].size() <= r.file.number) by_number[k].resize(r.file.number + 1);
+      by_number[k][r.file.number] = &r;
+    }
+  }
+  FilesTaken taken;
+  std::vector<const ListedDocument*> documents;
+  std::vector<const Reading*> readings;
+  std::string errors;
+  for (size_t k = 0; k < w.walked.size(); k++) {
+    ListedSection& s = w.walked[k].listed;
+    drop_files_taken(&s.documents, &taken);
+    for (const ListedDocument& doc : s.documents) {
+      const Reading* r = doc.met < by_number[k].size() ? by_number[k][doc.met] : nullptr;
+      documents.push_back(&doc);
+      readings.push_back(r);
+      if (r && r->error)
+        errors += output_text(doc.path.data(), doc.path.size(), d.err_tty) + " : " + r->error +
+                  "\n";
+    }
+  }
+  if (!errors.empty()) put_error(errors);
 
   std::vector<const ListedDocument*> shown;
   for (size_t i = 0; i < documents.size(); i++)
-    if (matched[i]) shown.push_back(documents[i]);
+    if (readings[i] && readings[i]->matched) shown.push_back(documents[i]);
   Describe with_column = d;
   with_column.column = name_column(d, shown);
   size_t i = 0;
-  for (const ListedSection& s : sections) {
+  for (const WalkedSection& walked : w.walked) {
+    const ListedSection& s = walked.listed;
     size_t first = i, count = 0;
-    for (size_t k = 0; k < s.documents.size(); k++) count += matched[first + k];
+    for (size_t k = 0; k < s.documents.size(); k++)
+      count += readings[first + k] && readings[first + k]->matched;
     if (!d.bare && (count > 0 || d.style->verbose))
       xputs(section_header(s.number, s.directory, static_cast<int>(count), *d.style).c_str());
     for (size_t k = 0; k < s.documents.size(); k++, i++)
-      if (matched[i]) xputs(line_for(with_column, *documents[i], descriptions[i]).c_str());
+      if (readings[i] && readings[i]->matched)
+        xputs(line_for(with_column, *documents[i], readings[i]->description).c_str());
   }
   flush_output();
   return !shown.empty();
@@ -175,6 +326,7 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
   d.bare = bare;
   d.err_tty = stderr_is_terminal();
   if (phrase) d.phrase = make_phrase(phrase);
+  if (phrase) return describe_matching(d, sections, section, pattern);
   // The sections are listed on the threads too, each by one, in place of
   // one directory after another before the first document is read.
   SectionRange range = sections_covered(sections, section);
@@ -183,12 +335,6 @@ bool describe_sections(const SectionList& sections, int section, const char* pat
     listed[i] = listed_section(sections, range.first + static_cast<int>(i), pattern,
                                style.suffix_length, bare);
   });
-  if (phrase) {
-    // A search reads each file once, at its first place; the listing lists names.
-    FilesTaken taken;
-    for (ListedSection& s : listed) drop_files_taken(&s.documents, &taken);
-    return describe_matching(d, listed);
-  }
   bool any = describe_all(d, listed);
   // The names-only form stays as quiet as the names listing.
   if (!any && !bare) note_nothing_listed(sections, section, pattern);

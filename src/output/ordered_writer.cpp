@@ -106,10 +106,10 @@ void batch_write(BatchOutput* out, const std::string& text) {
   batch_write(out, text.data(), text.size());
 }
 
-void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
-                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
-  OrderedWriter w;
-  threads = std::max<size_t>(threads, 1);
+namespace {
+
+void run_pool(OrderedWriter& w, size_t threads, const std::function<bool(size_t* known)>& more,
+              const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
   // Far enough ahead that a thread held up (by a large document, or by the
   // machine's other work) does not stop the others soon.
   w.window = 64 * threads;
@@ -173,6 +173,37 @@ void run_in_order_as_known(size_t threads, const std::function<bool(size_t* know
   std::vector<std::thread> pool;
   for (size_t i = 0; i < threads; i++) pool.emplace_back(worker, i);
   for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+void run_in_order_as_known(size_t threads, const std::function<bool(size_t* known)>& more,
+                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
+  OrderedWriter w;
+  run_pool(w, std::max<size_t>(threads, 1), more, work);
+}
+
+void run_in_order_as_found(size_t threads, const std::function<void(const PublishBatches&)>& find,
+                           const std::function<void(size_t batch, size_t worker, BatchOutput* out)>& work) {
+  OrderedWriter w;
+  size_t found = 0;  // the finder's own count
+  PublishBatches publish = [&w, &found](size_t known) {
+    found = known;
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.known_batches = std::max(w.known_batches, known);
+    if (w.idle > 0) w.known.notify_all();
+  };
+  std::atomic<bool> given{false};
+  // The first thread to look for batches finds them all; any other finds
+  // none, which stops no thread while the finder goes on.
+  run_pool(w, std::max<size_t>(threads, 1),
+           [&](size_t* known) {
+             if (given.exchange(true)) return false;
+             find(publish);
+             *known = found;
+             return true;
+           },
+           work);
 }
 
 void run_in_order(size_t batches, size_t threads,

@@ -81,6 +81,43 @@ long read_fd(int fd, void* buffer, size_t size) {
   return _read(fd, buffer, chunk);
 }
 
+// A positioned transfer on the descriptor's handle: the offset in the
+// OVERLAPPED record, the handle's own offset not relied on.
+static bool transfer_at(int fd, void* buffer, DWORD size, unsigned long long offset, bool write,
+                        DWORD* done) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return write ? WriteFile(handle, buffer, size, done, &at) != 0
+               : ReadFile(handle, buffer, size, done, &at) != 0;
+}
+
+long read_at(int fd, void* buffer, size_t size, unsigned long long offset) {
+  size_t total = 0;
+  char* out = static_cast<char*>(buffer);
+  while (total < size) {
+    DWORD chunk = size - total > (1u << 30) ? 1u << 30 : static_cast<DWORD>(size - total), n = 0;
+    if (!transfer_at(fd, out + total, chunk, offset + total, false, &n))
+      return GetLastError() == ERROR_HANDLE_EOF ? static_cast<long>(total) : -1;
+    if (n == 0) break;
+    total += n;
+  }
+  return static_cast<long>(total);
+}
+
+int write_at(int fd, const char* data, size_t size, unsigned long long offset) {
+  while (size > 0) {
+    DWORD chunk = size > (1u << 30) ? 1u << 30 : static_cast<DWORD>(size), n = 0;
+    if (!transfer_at(fd, const_cast<char*>(data), chunk, offset, true, &n) || n == 0) return EIO;
+    data += n;
+    size -= n;
+    offset += n;
+  }
+  return 0;
+}
+
 bool rewind_fd(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 void close_fd(int fd) { _close(fd); }

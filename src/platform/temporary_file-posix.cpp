@@ -16,6 +16,30 @@ static EndingSignals* removal;
 
 extern "C" void remove_private_and_end(int sig) { end_by(sig); }
 
+int open_scratch_file() {
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+#if HVIEW_LINUX
+  // A file that never had a name: nothing to remove, whatever ends the run.
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  // Otherwise named for an instant: the ending signals wait until the name
+  // is gone again.
+  std::string path = dir + "/hview.XXXXXX";
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : kEnding) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  int made = mkstemp(&path[0]);
+  if (made >= 0) {
+    unlink(path.c_str());
+    fcntl(made, F_SETFD, FD_CLOEXEC);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return made;
+}
+
 int open_private_file(const char* name, PrivateFile* file) {
   const char* tmp = getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/hview.XXXXXX";

@@ -19,6 +19,23 @@ static BOOL WINAPI remove_at_close(DWORD) {
   return FALSE;
 }
 
+int open_scratch_file() {
+  char buffer[MAX_PATH], name[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof buffer, buffer);
+  if (n == 0 || n >= sizeof buffer || !GetTempFileNameA(buffer, "hvw", 0, name)) return -1;
+  // Shared with no one, and deleted by the system when its last handle
+  // closes, however the run ends.
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DeleteFileA(name);
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
 int open_private_file(const char* name, PrivateFile* file) {
   // The system's temporary directory as Windows programs find it (TMP, TEMP,
   // the user's profile); TMPDIR is no variable of Windows.

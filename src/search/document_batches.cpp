@@ -109,12 +109,11 @@ void walk_documents_in_batches(
           one({&jobs->documents[i], jobs->number, jobs->first_order + i, &jobs->directory}, worker,
               out);
         std::lock_guard<std::mutex> lock(w.mutex);
-        // A section worked to its end gives its documents back, and its
-        // names unless the caller keeps them.
+        // A section worked to its end gives its documents and names back,
+        // so that a large tree is never held whole.
         if (--jobs->batches_left == 0) {
           std::vector<ListedDocument>().swap(jobs->documents);
           release_directory(&jobs->directory);
-          if (walk.kept_names) walk.kept_names->push_back(std::move(jobs->names));
           jobs->names.reset();
         }
       });

@@ -7,21 +7,21 @@
 #include <string.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <unordered_set>
 
 #include "description.h"
 #include "display_width.h"
 #include "document.h"
 #include "document_batches.h"
+#include "document_names.h"
 #include "files.h"
 #include "line_scanner.h"
 #include "ordered_writer.h"
 #include "output.h"
 #include "question.h"
 #include "section_documents.h"
+#include "spill.h"
 #include "terminal.h"
 #include "word_rank.h"
 
@@ -31,49 +31,89 @@ const size_t kShownOnTerminal = 10;  // the best documents a terminal shows
 const size_t kMostInPrintBatch = 64;
 const size_t kPrintedAtOnce = 64 << 10;  // the output gathered before it is written
 
-// A document that holds a word, as small as it can be: a large tree may
-// have a hundred thousand of them.
-// 56 bytes: a document of more than 4 GiB is weighed as one of 4 GiB. Its
-// section is a full number, since a section path may name more sections
-// than 16 bits count.
-struct Found {
-  const char* text;      // its entry text, its file's name behind it
-  size_t key;            // its description key's hash, 0 for none
+// A document that holds a word, as the pass writes it to the spill: this
+// head, then its counts (a uint32_t a word), its lines (LineWords), the
+// length of each line's held text (uint16_t, kNotHeld for none), its file's
+// name, and the held texts. A tree of a hundred thousand documents that all
+// hold a word keeps only their scores in memory; a document of more than 4
+// GiB is weighed as one of 4 GiB.
+struct FoundHead {
+  uint64_t key;          // its description key's hash, 0 for none
   uint32_t order;        // its place in the listing's order
+  int32_t section;       // a full number: a section path may name more than 16 bits count
   uint32_t length;
   WordSet name, description, lead;
-  uint32_t counts_at;    // where its counts begin in its worker's
-  uint32_t lines_at;     // where its lines begin in its worker's
-  int32_t section;
   uint16_t line_count;
-};
-
-// Where a worker holds the text of a found line: `length` bytes at `at` of
-// its texts (chunk at / kTextChunk, from at % kTextChunk), or kNotHeld for
-// a line read again for the output.
-struct HeldText {
-  uint32_t at;
-  uint16_t length;
+  uint16_t file_length;  // of its file's name
+  uint16_t text_length;  // of its entry text: the file name's start, lower-cased
 };
 const uint16_t kNotHeld = UINT16_MAX;
-// Texts are held in chunks that no text crosses, so that each is one copy.
-const size_t kTextChunk = 64 << 10;
 static_assert(kLongestKeptText < kNotHeld, "a held length is not kNotHeld");
 
-// What one thread of the pass keeps. Deques, which grow without copying
-// and without holding twice the room they need.
+// A found document read back from its record.
+struct Holdings {
+  FoundHead head;
+  std::vector<uint32_t> counts;
+  std::vector<LineWords> lines;
+  std::vector<uint16_t> held;  // one for each of `lines`
+  const char* file;            // its file's name, in the record
+  const char* texts;           // the held texts, in the record
+  DocumentWords words;
+};
+
+template <typename T>
+const char* take_array(const char* p, size_t count, std::vector<T>* out) {
+  out->resize(count);
+  if (count) memcpy(out->data(), p, count * sizeof(T));
+  return p + count * sizeof(T);
+}
+
+// `record` (as the pass wrote it, for a question of `word_count` words) into `h`,
+// which points into it.
+void decode(const char* record, size_t word_count, Holdings* h) {
+  memcpy(&h->head, record, sizeof h->head);
+  const char* p = record + sizeof h->head;
+  p = take_array(p, word_count, &h->counts);
+  p = take_array(p, h->head.line_count, &h->lines);
+  p = take_array(p, h->head.line_count, &h->held);
+  h->file = p;
+  h->texts = p + h->head.file_length;
+  h->words.counts = h->counts.data();
+  h->words.name = h->head.name;
+  h->words.description = h->head.description;
+  h->words.lead = h->head.lead;
+  h->words.length = h->head.length;
+  h->words.lines = h->lines.data();
+  h->words.line_count = h->lines.size();
+}
+
+// The text of line `line` as the pass held it, into `text` unless null;
+// false when it did not (a long line, or line 0: none).
+bool held_line(const Holdings& h, uint32_t line, std::string* text) {
+  size_t at = 0;
+  for (size_t k = 0; line && k < h.lines.size(); k++) {
+    if (h.lines[k].line != line) {
+      if (h.held[k] != kNotHeld) at += h.held[k];
+      continue;
+    }
+    if (h.held[k] == kNotHeld) return false;
+    if (text) text->assign(h.texts + at, h.held[k]);
+    return true;
+  }
+  return false;
+}
+
+// What one thread of the pass keeps: its totals, and the record it writes.
 struct Worker {
-  std::deque<Found> found;
-  std::deque<uint32_t> counts;
-  std::deque<LineWords> lines;
-  std::deque<HeldText> held;  // one for each of `lines`
-  std::vector<std::unique_ptr<char[]>> texts;
+  SpillWriter writer;
+  size_t found = 0;
   size_t documents = 0;
   unsigned long long length = 0;
-  size_t texts_used = kTextChunk;  // of the last of `texts`: none yet
+  std::vector<size_t> holding;  // the documents that hold each word
   ScanBuffers buffers;
   WordTally tally;
   std::string description;
+  std::string record;
 };
 
 struct Find {
@@ -83,18 +123,57 @@ struct Find {
   Question question;
   bool err_tty = false;
   std::vector<Worker> workers;
-  std::vector<std::shared_ptr<void>> names;  // what holds the found texts
+  Spill spill;  // the found documents' records
 };
 
-std::string path_of(const Find& f, const Found& found) {
-  SectionDocument document{const_cast<char*>(found.text)};
-  return std::string(f.sections->dirs[found.section - 1]) + path_separator +
-         document_file(document);
+std::string path_of(const Find& f, const Holdings& h) {
+  return std::string(f.sections->dirs[h.head.section - 1]) + path_separator +
+         std::string(h.file, h.head.file_length);
+}
+
+std::string text_of(const Holdings& h) {
+  std::string text(h.head.text_length, '\0');
+  lower_copy(&text[0], h.file, text.size());
+  return text;
 }
 
 void report(const Find& f, const std::string& path, const char* message, BatchOutput* out) {
   out->errors += output_text(path.data(), path.size(), f.err_tty);
   out->errors += std::string(" : ") + message + "\n";
+}
+
+template <typename T>
+void append_bytes(std::string* record, const T* items, size_t count) {
+  record->append(reinterpret_cast<const char*>(items), count * sizeof(T));
+}
+
+// The record of a found document whose pass left `tally`.
+void spill_found(Find* f, const BatchDocument& batch_doc, FoundHead head, Worker* w) {
+  const ListedDocument& doc = *batch_doc.document;
+  const WordTally& tally = w->tally;
+  const char* file = doc.path.c_str() + doc.file_at;
+  size_t file_length = doc.path.size() - doc.file_at;
+  head.order = static_cast<uint32_t>(batch_doc.order);
+  head.section = static_cast<int32_t>(batch_doc.section);
+  head.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
+  head.file_length = static_cast<uint16_t>(std::min<size_t>(file_length, UINT16_MAX));
+  head.text_length = static_cast<uint16_t>(std::min<size_t>(strlen(doc.text), head.file_length));
+  std::string& record = w->record;
+  record.clear();
+  append_bytes(&record, &head, 1);
+  append_bytes(&record, tally.counts.data(), tally.counts.size());
+  append_bytes(&record, tally.lines.data(), head.line_count);
+  std::vector<const KeptText*> kept(head.line_count);
+  for (size_t k = 0; k < head.line_count; k++) {
+    kept[k] = kept_text(tally, tally.lines[k].line);
+    uint16_t length = kept[k] ? static_cast<uint16_t>(kept[k]->length) : kNotHeld;
+    append_bytes(&record, &length, 1);
+  }
+  record.append(file, head.file_length);
+  for (const KeptText* text : kept)
+    if (text) record.append(tally.texts, text->at, text->length);
+  spill_record(&f->spill, &w->writer, record.data(), record.size());
+  w->found++;
 }
 
 // The pass over one document: its words counted, and a record kept when it
@@ -141,84 +220,57 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
   // none of the words has no description that holds one.
   std::string& description = w->description;
   if (!described) read_description(doc.path.c_str(), &description);
-  Found found;
-  found.order = static_cast<uint32_t>(batch_doc.order);
-  found.text = doc.text;
-  found.length = static_cast<uint32_t>(std::min<unsigned long long>(tally.length, UINT32_MAX));
-  found.name = name;
-  found.description = words_in_line(f->question, description.data(), description.size());
-  found.lead = tally.lead_words;
-  // Kept as a hash: the keys of a hundred thousand documents would take
-  // more room than the rest of their records, and two keys that differ
-  // share a 64-bit hash too seldom to matter to an order.
+  FoundHead head = {};
+  head.length = static_cast<uint32_t>(std::min<unsigned long long>(tally.length, UINT32_MAX));
+  head.name = name;
+  head.description = words_in_line(f->question, description.data(), description.size());
+  head.lead = tally.lead_words;
+  // Kept as a hash: two keys that differ share a 64-bit hash too seldom to
+  // matter to an order.
   std::string key = description_key(description.data(), description.size());
-  found.key = key.empty() ? 0 : std::hash<std::string>()(key) | 1;
-  found.counts_at = static_cast<uint32_t>(w->counts.size());
-  found.lines_at = static_cast<uint32_t>(w->lines.size());
-  found.line_count = static_cast<uint16_t>(std::min<size_t>(tally.lines.size(), UINT16_MAX));
-  found.section = static_cast<int32_t>(batch_doc.section);
-  w->counts.insert(w->counts.end(), tally.counts.begin(), tally.counts.end());
-  w->lines.insert(w->lines.end(), tally.lines.begin(), tally.lines.begin() + found.line_count);
-  for (size_t k = 0; k < found.line_count; k++) {
-    const KeptText* kept = kept_text(tally, tally.lines[k].line);
-    HeldText held{0, kNotHeld};
-    if (kept) {
-      if (w->texts_used + kept->length > kTextChunk) {
-        w->texts.emplace_back(new char[kTextChunk]);
-        w->texts_used = 0;
-      }
-      size_t at = (w->texts.size() - 1) * kTextChunk + w->texts_used;
-      if (at + kept->length <= UINT32_MAX) {
-        held = {static_cast<uint32_t>(at), static_cast<uint16_t>(kept->length)};
-        memcpy(w->texts.back().get() + w->texts_used, tally.texts.data() + kept->at, kept->length);
-        w->texts_used += kept->length;
-      }
-    }
-    w->held.push_back(held);
-  }
-  w->found.push_back(found);
-}
-
-// A found document with what the scoring made of it.
-struct Ranked {
-  const Found* found;
-  double score;
-  uint32_t line;
-  uint16_t worker;  // whose records hold it
-};
-
-// The words of a found document, copied together for the scoring.
-struct Holdings {
-  std::vector<uint32_t> counts;
-  std::vector<LineWords> lines;
+  head.key = key.empty() ? 0 : std::hash<std::string>()(key) | 1;
   DocumentWords words;
-};
-
-void holdings_of(const Find& f, const Ranked& r, size_t word_count, Holdings* h) {
-  const Found& found = *r.found;
-  const Worker& w = f.workers[r.worker];
-  h->counts.assign(w.counts.begin() + found.counts_at,
-                   w.counts.begin() + found.counts_at + word_count);
-  h->lines.assign(w.lines.begin() + found.lines_at,
-                  w.lines.begin() + found.lines_at + found.line_count);
-  h->words.counts = h->counts.data();
-  h->words.name = found.name;
-  h->words.description = found.description;
-  h->words.lead = found.lead;
-  h->words.length = found.length;
-  h->words.lines = h->lines.data();
-  h->words.line_count = h->lines.size();
+  words.counts = tally.counts.data();
+  words.name = head.name;
+  words.description = head.description;
+  for (size_t word = 0; word < w->holding.size(); word++)
+    w->holding[word] += holds_word(words, word);
+  spill_found(f, batch_doc, head, w);
 }
+
+// A found document with its score, in the 16 bytes that a large tree's
+// hundred thousand of them take each: its record stands at `at` * 4 of the
+// spill.
+struct Ranked {
+  double score;
+  uint32_t order;
+  uint32_t at;
+};
+const size_t kRecordBound = 4;  // where the spill places its records
+
+unsigned long long record_at(const Ranked& r) {
+  return static_cast<unsigned long long>(r.at) * kRecordBound;
+}
+
+// A found document's description key, for those that have one.
+struct Keyed {
+  uint32_t order;
+  uint64_t key;
+};
 
 // The documents whose description says what one ranked above says go
 // after the rest, each part in its order.
-void sink_repeats(std::vector<Ranked>* ranked) {
-  std::unordered_set<size_t> keys;
+void sink_repeats(std::vector<Keyed>* keyed, std::vector<Ranked>* ranked) {
+  if (keyed->empty()) return;
+  std::sort(keyed->begin(), keyed->end(),
+            [](const Keyed& a, const Keyed& b) { return a.order < b.order; });
+  std::unordered_set<uint64_t> keys;
   std::vector<Ranked> repeats;
   size_t kept = 0;
   for (const Ranked& r : *ranked) {
-    size_t key = r.found->key;
-    if (key && !keys.insert(key).second)
+    auto k = std::lower_bound(keyed->begin(), keyed->end(), r.order,
+                              [](const Keyed& a, uint32_t order) { return a.order < order; });
+    if (k != keyed->end() && k->order == r.order && !keys.insert(k->key).second)
       repeats.push_back(r);
     else
       (*ranked)[kept++] = r;
@@ -229,7 +281,22 @@ void sink_repeats(std::vector<Ranked>* ranked) {
 struct Ranking {
   std::vector<Ranked> ranked;
   std::vector<double> weights;
+  double average = 1;
+  size_t unheld = 0;  // the best lines that the pass did not hold
 };
+
+// A ranked document read back, with its best line.
+struct Loaded {
+  std::string record;
+  Holdings h;
+  uint32_t line = 0;  // 0: no line of its text holds a word
+};
+
+void load(const Find& f, const Ranking& ranking, const Ranked& r, Loaded* loaded) {
+  read_spilled(f.spill, record_at(r), &loaded->record);
+  decode(loaded->record.data(), f.question.words.size(), &loaded->h);
+  loaded->line = score_document(loaded->h.words, ranking.weights, ranking.average).line;
+}
 
 // The pass over every document, then the weights, the scores and the order.
 Ranking rank(Find* f) {
@@ -238,6 +305,7 @@ Ranking rank(Find* f) {
   f->question = make_question(request.words);
   f->err_tty = stderr_is_terminal();
   if (f->question.words.empty()) return result;
+  size_t words = f->question.words.size();
   DocumentWalk walk;
   walk.sections = f->sections;
   walk.section = request.section;
@@ -245,43 +313,47 @@ Ranking rank(Find* f) {
   walk.suffix_length = f->style->suffix_length;
   walk.bare = request.names_only;
   walk.threads = pool_threads();
-  walk.kept_names = &f->names;
   f->workers.resize(walk.threads);
+  for (Worker& w : f->workers) w.holding.assign(words, 0);
+  open_spill(&f->spill);
   flush_output();  // the verbose reports come first
   walk_documents_in_batches(walk, [&](const BatchDocument& doc, size_t worker, BatchOutput* out) {
     tally_document(f, doc, &f->workers[worker], out);
   });
 
-  size_t words = f->question.words.size(), documents = 0;
+  size_t documents = 0, found = 0;
   unsigned long long length = 0;
   std::vector<size_t> holding(words, 0);
-  Holdings h;
-  size_t found_count = 0;
-  for (const Worker& w : f->workers) found_count += w.found.size();
-  result.ranked.reserve(found_count);
-  for (size_t worker = 0; worker < f->workers.size(); worker++) {
-    const Worker& w = f->workers[worker];
+  for (Worker& w : f->workers) {
+    spill_flush(&f->spill, &w.writer);
     documents += w.documents;
     length += w.length;
-    for (const Found& found : w.found) {
-      result.ranked.push_back({&found, 0, 0, static_cast<uint16_t>(worker)});
-      holdings_of(*f, result.ranked.back(), words, &h);
-      for (size_t word = 0; word < words; word++) holding[word] += holds_word(h.words, word);
-    }
+    found += w.found;
+    for (size_t word = 0; word < words; word++) holding[word] += w.holding[word];
   }
+  f->workers.clear();
   for (size_t word = 0; word < words; word++)
     result.weights.push_back(word_weight(documents, holding[word]));
-  double average = documents ? static_cast<double>(length) / static_cast<double>(documents) : 1;
-  for (Ranked& r : result.ranked) {
-    holdings_of(*f, r, words, &h);
-    DocumentScore s = score_document(h.words, result.weights, average);
-    r.score = s.score;
-    r.line = s.line;
+  result.average = documents ? static_cast<double>(length) / static_cast<double>(documents) : 1;
+  if (f->spill.end / kRecordBound > UINT32_MAX) fatal("-f", "too many documents found");
+  result.ranked.reserve(found);
+  std::vector<Keyed> keyed;
+  SpillReader reader;
+  const char* record;
+  size_t size;
+  unsigned long long at;
+  Holdings h;
+  while (next_spilled(f->spill, &reader, &record, &size, &at)) {
+    decode(record, words, &h);
+    DocumentScore s = score_document(h.words, result.weights, result.average);
+    result.ranked.push_back({s.score, h.head.order, static_cast<uint32_t>(at / kRecordBound)});
+    if (!held_line(h, s.line, nullptr)) result.unheld++;
+    if (h.head.key) keyed.push_back({h.head.order, h.head.key});
   }
   std::sort(result.ranked.begin(), result.ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return a.score != b.score ? a.score > b.score : a.found->order < b.found->order;
+    return a.score != b.score ? a.score > b.score : a.order < b.order;
   });
-  sink_repeats(&result.ranked);
+  sink_repeats(&keyed, &result.ranked);
   return result;
 }
 
@@ -320,22 +392,6 @@ bool read_line(const char* path, uint32_t number, ScanBuffers* buffers, std::str
   return done || end == ScanEnd::done;
 }
 
-// The text of a document's best line as the pass held it, into `text`
-// unless null; false when it did not (a long line, or a document described
-// by no line).
-bool held_line(const Find& f, const Ranked& r, std::string* text) {
-  const Found& found = *r.found;
-  const Worker& w = f.workers[r.worker];
-  for (size_t k = 0; r.line && k < found.line_count; k++) {
-    if (w.lines[found.lines_at + k].line != r.line) continue;
-    const HeldText& held = w.held[found.lines_at + k];
-    if (held.length == kNotHeld) return false;
-    if (text) text->assign(w.texts[held.at / kTextChunk].get() + held.at % kTextChunk, held.length);
-    return true;
-  }
-  return false;
-}
-
 // A text as it may go to standard output: on a terminal each control a
 // "?", and a tab as `tab`.
 std::string shown(const Find& f, const char* text, size_t length, char tab = '?') {
@@ -370,13 +426,13 @@ size_t fit_with_tabs(const char* text, size_t length, size_t start, size_t colum
 
 // The best line of a document for the output, or its description when no
 // line of its text holds a word.
-std::string best_line_text(const Find& f, const Ranked& r, const std::string& path,
+std::string best_line_text(const Find& f, const Loaded& d, const std::string& path,
                            ScanBuffers* buffers, BatchOutput* out) {
   std::string text;
-  if (held_line(f, r, &text)) return text;
-  if (r.line == 0) {
+  if (held_line(d.h, d.line, &text)) return text;
+  if (d.line == 0) {
     if (const char* error = read_description(path.c_str(), &text)) report(f, path, error, out);
-  } else if (!read_line(path.c_str(), r.line, buffers, &text)) {
+  } else if (!read_line(path.c_str(), d.line, buffers, &text)) {
     report(f, path, "file read error", out);
   }
   return text;
@@ -384,9 +440,7 @@ std::string best_line_text(const Find& f, const Ranked& r, const std::string& pa
 
 // "score 9.12: compress 3, gzip 1 (name, description)": why a document
 // stands where it does.
-std::string why_line(const Find& f, const Ranked& r) {
-  Holdings h;
-  holdings_of(f, r, f.question.words.size(), &h);
+std::string why_line(const Find& f, const Ranked& r, const Holdings& h) {
   char score[32];
   snprintf(score, sizeof score, "%.3f", r.score);
   std::string line = std::string("score ") + score + ":";
@@ -469,14 +523,15 @@ std::string more_line(const Find& f, size_t more) {
 void show_best(const Find& f, const Ranking& ranking) {
   const ListingStyle& style = *f.style;
   ScanBuffers buffers;
+  Loaded d;
   size_t shown_count = std::min(kShownOnTerminal, ranking.ranked.size());
   size_t width = style.width > 0 ? static_cast<size_t>(style.width) : 0;
   for (size_t i = 0; i < shown_count; i++) {
     const Ranked& r = ranking.ranked[i];
-    std::string path = path_of(f, *r.found);
+    load(f, ranking, r, &d);
+    std::string path = path_of(f, d.h);
     BatchOutput errors{nullptr, 0, std::string(), std::string()};
-    std::string head = std::to_string(i + 1) + ". " + shown(f, r.found->text, strlen(r.found->text)) +
-                       "  " + shown(f, path);
+    std::string head = std::to_string(i + 1) + ". " + shown(f, text_of(d.h)) + "  " + shown(f, path);
     xputs(highlighted(f, head, width).c_str());
     xputs("\n");
     std::string description;
@@ -487,10 +542,10 @@ void show_best(const Find& f, const Ranking& ranking) {
       xputs(highlighted(f, indented, width, ' ').c_str());
       xputs("\n");
     }
-    if (r.line > 0) {
+    if (d.line > 0) {
       std::string text;
-      if (held_line(f, r, &text) || read_line(path.c_str(), r.line, &buffers, &text)) {
-        std::string number = "    " + std::to_string(r.line) + ": ";
+      if (held_line(d.h, d.line, &text) || read_line(path.c_str(), d.line, &buffers, &text)) {
+        std::string number = "    " + std::to_string(d.line) + ": ";
         size_t room = width > number.size() ? width - number.size() : (width ? 1 : 0);
         // The document's own line keeps its tabs, as the search shows it.
         xputs((number + highlighted(f, text, room, '\t', number.size())).c_str());
@@ -499,7 +554,7 @@ void show_best(const Find& f, const Ranking& ranking) {
         report(f, path, "file read error", &errors);
       }
     }
-    if (f.request->verbose) xputs(("    " + why_line(f, r) + "\n").c_str());
+    if (f.request->verbose) xputs(("    " + why_line(f, r, d.h) + "\n").c_str());
     if (!errors.errors.empty()) put_error(errors.errors.c_str());
   }
   if (ranking.ranked.size() > shown_count)
@@ -508,49 +563,27 @@ void show_best(const Find& f, const Ranking& ranking) {
 }
 
 // "PATH:LINE:TEXT", and the score's line under -v.
-void append_ranked_line(const Find& f, const Ranked& r, const std::string& path,
+void append_ranked_line(const Find& f, const Ranked& r, const Loaded& d, const std::string& path,
                         const std::string& text, std::string* out) {
   char number[16];
-  snprintf(number, sizeof number, ":%u:", r.line ? r.line : 1);
+  snprintf(number, sizeof number, ":%u:", d.line ? d.line : 1);
   *out += path;
   *out += number;
   *out += text;
   *out += '\n';
-  if (f.request->verbose) *out += "\t" + why_line(f, r) + "\n";
+  if (f.request->verbose) *out += "\t" + why_line(f, r, d.h) + "\n";
 }
 
 // Off a terminal: every document, best first, one line each.
 void print_all(const Find& f, const Ranking& ranking) {
   const std::vector<Ranked>& ranked = ranking.ranked;
+  Loaded d;
   if (f.request->names_only) {
+    std::string lines;
     for (const Ranked& r : ranked) {
-      xputs(r.found->text);
-      xputs("\t");
-      xputs(path_of(f, *r.found).c_str());
-      xputs("\n");
-      if (f.request->verbose) xputs(("\t" + why_line(f, r) + "\n").c_str());
-    }
-    flush_output();
-    return;
-  }
-  // Where the pass held nearly every best line, they are printed in turn:
-  // the pool would only hold its window of output ahead of the writer.
-  size_t unheld = 0;
-  for (const Ranked& r : ranked) unheld += !held_line(f, r, nullptr);
-  if (unheld < kMostInPrintBatch) {
-    ScanBuffers buffers;
-    std::string lines, text;
-    for (const Ranked& r : ranked) {
-      if (held_line(f, r, &text)) {
-        append_ranked_line(f, r, path_of(f, *r.found), text, &lines);
-      } else {
-        BatchOutput errors{nullptr, 0, std::string(), std::string()};
-        std::string path = path_of(f, *r.found);
-        append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers, &errors), &lines);
-        xwrite(lines.data(), lines.size());
-        lines.clear();
-        if (!errors.errors.empty()) put_error(errors.errors);
-      }
+      load(f, ranking, r, &d);
+      lines += text_of(d.h) + "\t" + path_of(f, d.h) + "\n";
+      if (f.request->verbose) lines += "\t" + why_line(f, r, d.h) + "\n";
       if (lines.size() >= kPrintedAtOnce) {
         xwrite(lines.data(), lines.size());
         lines.clear();
@@ -560,19 +593,44 @@ void print_all(const Find& f, const Ranking& ranking) {
     flush_output();
     return;
   }
+  // Where the pass held nearly every best line, they are printed in turn:
+  // the pool would only hold its window of output ahead of the writer.
+  if (ranking.unheld < kMostInPrintBatch) {
+    ScanBuffers buffers;
+    std::string lines;
+    for (const Ranked& r : ranked) {
+      load(f, ranking, r, &d);
+      BatchOutput errors{nullptr, 0, std::string(), std::string()};
+      std::string path = path_of(f, d.h);
+      bool held = held_line(d.h, d.line, nullptr);
+      append_ranked_line(f, r, d, path, best_line_text(f, d, path, &buffers, &errors), &lines);
+      if (!held || lines.size() >= kPrintedAtOnce) {
+        xwrite(lines.data(), lines.size());
+        lines.clear();
+      }
+      if (!errors.errors.empty()) put_error(errors.errors);
+    }
+    xwrite(lines.data(), lines.size());
+    flush_output();
+    return;
+  }
   // Otherwise the best lines are read again on the pool, the output in rank
   // order.
   size_t threads = pool_threads();
   std::vector<ScanBuffers> buffers(threads);
+  std::vector<Loaded> loaded(threads);
   size_t batches = (ranked.size() + kMostInPrintBatch - 1) / kMostInPrintBatch;
   run_in_order(batches, threads, [&](size_t batch, size_t worker, BatchOutput* out) {
     size_t first = batch * kMostInPrintBatch;
     size_t last = std::min(ranked.size(), first + kMostInPrintBatch);
+    Loaded& mine = loaded[worker];
     for (size_t i = first; i < last; i++) {
       const Ranked& r = ranked[i];
-      std::string path = path_of(f, *r.found);
+      load(f, ranking, r, &mine);
+      std::string path = path_of(f, mine.h);
       std::string line;
-      append_ranked_line(f, r, path, best_line_text(f, r, path, &buffers[worker], out), &line);
+      append_ranked_line(f, r, mine, path, best_line_text(f, mine, path, &buffers[worker], out),
+                         &line);
       batch_write(out, line);
     }
   });
@@ -584,12 +642,14 @@ bool find_sections(const SectionList& sections, const FindRequest& request,
                    const ListingStyle& style) {
   Find f{&sections, &request, &style, Question(), false, {}, {}};
   Ranking ranking = rank(&f);
-  if (ranking.ranked.empty()) return false;
-  if (style.terminal && !request.names_only)
-    show_best(f, ranking);
-  else
-    print_all(f, ranking);
-  return true;
+  if (!ranking.ranked.empty()) {
+    if (style.terminal && !request.names_only)
+      show_best(f, ranking);
+    else
+      print_all(f, ranking);
+  }
+  close_spill(&f.spill);
+  return !ranking.ranked.empty();
 }
 
 std::vector<FoundDocument> found_documents(const SectionList& sections,
@@ -597,7 +657,11 @@ std::vector<FoundDocument> found_documents(const SectionList& sections,
   Find f{&sections, &request, &style, Question(), false, {}, {}};
   Ranking ranking = rank(&f);
   std::vector<FoundDocument> found;
-  for (const Ranked& r : ranking.ranked)
-    found.push_back({path_of(f, *r.found), r.line ? static_cast<long>(r.line) : 1});
+  Loaded d;
+  for (const Ranked& r : ranking.ranked) {
+    load(f, ranking, r, &d);
+    found.push_back({path_of(f, d.h), d.line ? static_cast<long>(d.line) : 1});
+  }
+  close_spill(&f.spill);
   return found;
 }

@@ -49,10 +49,14 @@ DocumentScore score_document(const DocumentWords& document, const std::vector<do
   double scale = 1 - kLengthNormal + kLengthNormal * length / average;
   for (size_t word = 0; word < weights.size(); word++) {
     WordSet bit = static_cast<WordSet>(1) << word;
-    double count = document.counts[word] / scale + (document.name & bit ? kNameWeight : 0) +
-                   (document.description & bit ? kDescriptionWeight : 0) +
-                   (document.lead & bit ? kLeadWeight : 0);
-    if (count > 0) result.score += weights[word] * count * (kSaturation + 1) / (count + kSaturation);
+    double count = document.counts[word] / scale;
+    double fields = (document.name & bit ? kNameWeight : 0) +
+                    (document.description & bit ? kDescriptionWeight : 0) +
+                    (document.lead & bit ? kLeadWeight : 0);
+    double part = 0;
+    if (count > 0) part += count * (kSaturation + 1) / (count + kSaturation);
+    if (fields > 0) part += fields * (kFieldSaturation + 1) / (fields + kFieldSaturation);
+    result.score += weights[word] * part;
   }
   // The line whose words weigh most; of equal ones the first.
   double best = 0;

@@ -2,6 +2,7 @@
 // listing's order.
 #include "section_documents.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -56,25 +57,30 @@ struct PassKeeps {
 };
 
 // The document read from `file`, whose first `kept` bytes name it: its text,
-// and behind it the file's name and identity if the pass keeps them.
+// and behind it the file's name, identity and number among the files the
+// pass met, if the pass keeps them.
 SectionDocument document_of(const PassKeeps& keeps, const char* file, size_t kept,
-                            const FileIdentity& identity) {
+                            const FileIdentity& identity, unsigned met) {
   size_t length = entry_length(kept, keeps.suffix_length);
   size_t file_size = keeps.files ? strlen(file) + 1 : 1;
-  size_t identity_size = keeps.files ? sizeof identity : 0;
-  char* text = take(keeps.memory, length + 1 + file_size + identity_size);
+  size_t behind = keeps.files ? sizeof identity + sizeof met : 0;
+  char* text = take(keeps.memory, length + 1 + file_size + behind);
   lower_copy(text, file, length);
   memcpy(text + length + 1, keeps.files ? file : "", file_size);
-  memcpy(text + length + 1 + file_size, &identity, identity_size);
+  if (keeps.files) {
+    memcpy(text + length + 1 + file_size, &identity, sizeof identity);
+    memcpy(text + length + 1 + file_size + sizeof identity, &met, sizeof met);
+  }
   return {text};
 }
 
 // A file in compressed form: its name, the length of the name without the
-// compression extension, and which file it is.
+// compression extension, which file it is, and its number among those met.
 struct CompressedFile {
-  std::string name;
+  const char* name;
   size_t kept;
   FileIdentity identity;
+  unsigned met;
 };
 
 // Adds the documents stored only compressed: of the files that give one entry
@@ -82,14 +88,13 @@ struct CompressedFile {
 void add_compressed(std::vector<CompressedFile>* compressed, const PassKeeps& keeps,
                     std::vector<SectionDocument>* documents) {
   std::sort(compressed->begin(), compressed->end(), [](const auto& a, const auto& b) {
-    return compare_names(a.name.c_str(), b.name.c_str()) < 0;
+    return compare_names(a.name, b.name) < 0;
   });
   std::unordered_set<std::string> texts;
   for (const SectionDocument& d : *documents) texts.insert(d.text);
   for (const CompressedFile& file : *compressed) {
-    if (!texts.insert(entry_text(file.name.c_str(), file.kept, keeps.suffix_length)).second)
-      continue;
-    documents->push_back(document_of(keeps, file.name.c_str(), file.kept, file.identity));
+    if (!texts.insert(entry_text(file.name, file.kept, keeps.suffix_length)).second) continue;
+    documents->push_back(document_of(keeps, file.name, file.kept, file.identity, file.met));
   }
 }
 
@@ -107,43 +112,89 @@ std::vector<ListedDocument> listed(const char* directory, SectionDocuments* sect
   for (const SectionDocument& d : section->documents) {
     std::string path = std::string(directory) + path_separator + document_file(d);
     if (bare && (has_control(d.text) || has_control(path))) continue;
-    documents.push_back({d.text, std::move(path), document_identity(d), file_at});
+    documents.push_back({d.text, std::move(path), document_identity(d), file_at, document_met(d)});
   }
   return documents;
 }
 
 }  // namespace
 
-SectionDocuments section_documents(const char* directory, const char* pattern,
-                                   size_t suffix_length, NamesIn where, FileNames files) {
-  SectionDocuments s;
-  PassKeeps keeps = {nullptr, suffix_length, files == FileNames::kept};
+// A pass as it goes: the search, what it keeps, and what it has met.
+struct SectionPass {
+  SectionDocuments found;
+  PassKeeps keeps;
+  bool hidden_shown = false;
+  std::string pattern;
+  DirSearch search;
+  const char* name = nullptr;  // the search's next name, null at its end
+  std::vector<CompressedFile> compressed;
+  // The compressed files' names where the pass keeps its names in the
+  // arena: they are needed only until the pass ends.
+  PassMemory compressed_names;
+  unsigned met = 0;
+};
+
+std::shared_ptr<SectionPass> start_section_pass(const char* directory, const char* pattern,
+                                                size_t suffix_length, NamesIn where,
+                                                FileNames files) {
+  auto pass = std::make_shared<SectionPass>();
+  pass->keeps = {nullptr, suffix_length, files == FileNames::kept};
   if (where == NamesIn::pass) {
     auto memory = std::make_shared<PassMemory>();
-    keeps.memory = memory.get();
-    s.names = std::move(memory);
+    pass->keeps.memory = memory.get();
+    pass->found.names = std::move(memory);
   }
-  bool hidden_shown = pattern[0] == '.';
-  std::vector<CompressedFile> compressed;
+  pass->hidden_shown = pattern[0] == '.';
+  pass->pattern = pattern;
   std::string search_text =
       std::string(directory) + path_separator + document_search_pattern(pattern);
-  DirSearch search;
-  const char* name;
-  if (dir_first(&search, search_text, kSearchFiles, &name)) {
-    do {
-      size_t kept;
-      NameForm form = document_name_form(pattern, name, &kept);
-      if (form == NameForm::none) continue;
-      s.yielded = true;
-      if (name[0] == '.' && !hidden_shown) continue;
-      if (form == NameForm::compressed)
-        compressed.push_back({name, kept, search.identity});
-      else
-        s.documents.push_back(document_of(keeps, name, kept, search.identity));
-    } while (dir_next(&search, &name));
+  if (!dir_first(&pass->search, search_text, kSearchFiles, &pass->name)) pass->name = nullptr;
+  return pass;
+}
+
+// The name of a compressed file, kept as long as the files the pass met.
+const char* compressed_name(SectionPass* pass, const char* name) {
+  size_t size = strlen(name) + 1;
+  PassMemory* memory = pass->keeps.memory ? pass->keeps.memory : &pass->compressed_names;
+  return static_cast<const char*>(memcpy(memory->get(size), name, size));
+}
+
+bool section_pass_step(SectionPass* pass, size_t most, std::vector<MetFile>* met) {
+  SectionDocuments& s = pass->found;
+  for (size_t taken = 0; pass->name && taken < most;) {
+    const char* name = pass->name;
+    size_t kept;
+    NameForm form = document_name_form(pass->pattern.c_str(), name, &kept);
+    if (form != NameForm::none) s.yielded = true;
+    if (form != NameForm::none && (name[0] != '.' || pass->hidden_shown)) {
+      unsigned number = pass->met++;
+      const char* file;
+      if (form == NameForm::compressed) {
+        file = compressed_name(pass, name);
+        pass->compressed.push_back({file, kept, pass->search.identity, number});
+      } else {
+        s.documents.push_back(document_of(pass->keeps, name, kept, pass->search.identity, number));
+        file = document_file(s.documents.back());
+      }
+      if (met) met->push_back({file, kept, number});
+      taken++;
+    }
+    if (!dir_next(&pass->search, &pass->name)) pass->name = nullptr;
   }
-  if (!compressed.empty()) add_compressed(&compressed, keeps, &s.documents);
-  return s;
+  return pass->name != nullptr;
+}
+
+SectionDocuments end_section_pass(SectionPass* pass) {
+  while (section_pass_step(pass, SIZE_MAX, nullptr)) {
+  }
+  if (!pass->compressed.empty()) add_compressed(&pass->compressed, pass->keeps, &pass->found.documents);
+  return std::move(pass->found);
+}
+
+SectionDocuments section_documents(const char* directory, const char* pattern,
+                                   size_t suffix_length, NamesIn where, FileNames files) {
+  return end_section_pass(
+      start_section_pass(directory, pattern, suffix_length, where, files).get());
 }
 
 const char* document_file(const SectionDocument& document) {
@@ -155,6 +206,13 @@ FileIdentity document_identity(const SectionDocument& document) {
   FileIdentity identity;
   memcpy(&identity, file + strlen(file) + 1, sizeof identity);
   return identity;
+}
+
+unsigned document_met(const SectionDocument& document) {
+  const char* file = document_file(document);
+  unsigned met;
+  memcpy(&met, file + strlen(file) + 1 + sizeof(FileIdentity), sizeof met);
+  return met;
 }
 
 // A slot's key: the file's number in its low 48 bits, above them one more
@@ -229,16 +287,25 @@ std::vector<ListedDocument> listed_documents(const SectionList& sections, int se
   return documents;
 }
 
-ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
-                             size_t suffix_length, bool bare) {
+ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
+                                  bool bare) {
   ListedSection section;
   section.number = number;
   section.directory = sections.dirs[number - 1];
-  // The names go with the section, not into the arena: the search goes
-  // through many sections and keeps none.
-  SectionDocuments s = section_documents(section.directory, pattern, suffix_length, NamesIn::pass);
+  SectionDocuments s = end_section_pass(pass);
   section.yielded = s.yielded;
   section.names = s.names;
   section.documents = listed(section.directory, &s, bare);
   return section;
+}
+
+ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
+                             size_t suffix_length, bool bare) {
+  // The names go with the section, not into the arena: the search goes
+  // through many sections and keeps none.
+  return listed_section_from(sections, number,
+                             start_section_pass(sections.dirs[number - 1], pattern,
+                                                suffix_length, NamesIn::pass)
+                                 .get(),
+                             bare);
 }
