@@ -51,13 +51,13 @@ struct LineSink {
   WholeText whole = WholeText::never;
   std::function<void()> whole_matched;
   /// When set, the scanner looks for no phrase and hands on every line, in
-  /// blocks of whole lines (text and folded, `number` unset: the lines
-  /// follow on from the block before), to a sink that looks at each line
-  /// itself; `matched` and `whole` are then unused. A line longer than
-  /// kLongestHeldLine comes in parts, as a hit does: each part with `more`
-  /// and the `kept` that the sink sets, the block after the last part with
-  /// `starts_line` false, its first line the rest of the long one. Returns
-  /// whether the scan goes on.
+  /// blocks of whole lines (the text as it stands, `folded` null, `number`
+  /// unset: the lines follow on from the block before), to a sink that
+  /// looks at each line itself; `matched` and `whole` are then unused. A
+  /// line longer than kLongestHeldLine comes in parts, as a hit does: each
+  /// part with `more` and the `kept` that the sink sets, the block after the
+  /// last part with `starts_line` false, its first line the rest of the
+  /// long one. Returns whether the scan goes on.
   std::function<bool(LineHit* block)> every_block;
 };
 

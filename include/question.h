@@ -5,6 +5,7 @@
 #ifndef HVIEW_QUESTION_H
 #define HVIEW_QUESTION_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,31 +26,52 @@ struct QuestionWord {
   bool whole = false;
 };
 
+/// A set of the question's words: bit i for word i.
+using WordSet = uint32_t;
+
 struct Question {
   std::vector<QuestionWord> words;  ///< in the order given, each once
   size_t longest = 0;               ///< the longest word's length
+  /// The words that begin with each folded byte: what the scan of a text
+  /// looks for where its words begin.
+  std::array<WordSet, 256> starting{};
+  /// The scan's sieve before that table: the words' beginnings of up to
+  /// three bytes, none that begins with another; past kMostSieved of them
+  /// the words' first bytes, past that none, and every word start passes.
+  std::vector<std::string> sieve;
 };
+
+/// The most beginnings the scan's sieve compares: each costs a compare or
+/// three of every 16 bytes of text.
+constexpr size_t kMostSieved = 12;
 
 /// The question's words: the runs of letters and digits of `text`, folded,
 /// each once, at most kMostQuestionWords of them.
 Question make_question(const char* text);
 
-/// A set of the question's words: bit i for word i.
-using WordSet = uint32_t;
+/// Whether a word of the text `raw` begins at raw[at] as roff's markup
+/// leaves its words: after a byte that is no letter or digit (not as the
+/// argument of an escape such as `\(em`), or glued behind a font, size or
+/// string escape (`\fBdu`). Looks back at the bytes before, none before raw.
+bool word_begins_at(const char* raw, size_t at);
 
-/// Where a text holds a word of the question.
+/// Where a text holds a word of the question, and the line it is in.
 struct WordMatch {
   size_t offset;
   size_t word;
+  size_t line_start;  ///< where the match's line begins in the text
+  size_t line;        ///< how many line ends come before it in the text
 };
 
-/// The places in `raw` (and the same `folded`), a text of whole lines or
-/// one line, where a word of the question begins a word of the text, in
-/// the order of the text; the lines' roff requests and comments are not
-/// left out here. A match begins at `from` or after and before `until`;
-/// the bytes before `from` are looked back at, none before the text.
-void find_word_starts(const Question& question, const char* raw, const char* folded,
-                      size_t length, size_t from, size_t until, std::vector<WordMatch>* matches);
+/// The places in `raw`, a text of whole lines or one line as it stands,
+/// where a word of the question begins a word of the text (letters in
+/// either case), in the order of the text, of equal places the words in
+/// the question's order; the lines' roff requests and comments are not left
+/// out here. A match begins at `from` or after and before `until`; the
+/// bytes before `from` are looked back at, none before the text. One pass
+/// over the text for all the words; returns how many line ends it holds.
+size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
+                        size_t until, std::vector<WordMatch>* matches);
 
 /// The matches of one line `raw` of `length` bytes that count: those not in
 /// a roff request's name nor in a comment. `matches` are the line's own, by

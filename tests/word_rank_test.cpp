@@ -1,7 +1,9 @@
 // The question's words, where a text holds them, the tally of one pass of
 // the line scanner, and the scoring.
+#include <ctype.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,124 @@ TEST(Question, WhereALineHoldsAWord) {
   EXPECT_EQ(words_in_name(q, ".hidden", 7), 1u);
 }
 
+// The matcher a word at a time, as it was before the one pass for all
+// words: each word's every place that begins a word of the text, then all
+// in the text's order, with their lines counted from the text's start.
+struct Expected {
+  std::vector<WordMatch> matches;
+  size_t line_ends = 0;
+};
+Expected matches_word_by_word(const Question& q, const std::string& raw, size_t from,
+                              size_t until) {
+  std::string folded(raw.size(), '\0');
+  fold_copy(&folded[0], raw.data(), raw.size());
+  Expected e;
+  until = std::min(until, raw.size());
+  for (size_t word = 0; word < q.words.size(); word++) {
+    const QuestionWord& w = q.words[word];
+    size_t size = w.phrase.folded.size();
+    for (size_t pos = from; pos < until;) {
+      size_t at = pos + find_phrase(w.phrase, folded.data() + pos, raw.size() - pos);
+      if (at >= until) break;
+      pos = at + 1;
+      if (!word_begins_at(raw.data(), at)) continue;
+      if (w.whole && at + size < raw.size() && isalnum(static_cast<unsigned char>(raw[at + size])))
+        continue;
+      size_t start = raw.rfind('\n', at);
+      start = start == std::string::npos ? 0 : start + 1;
+      size_t line = static_cast<size_t>(std::count(raw.begin(), raw.begin() + at, '\n'));
+      e.matches.push_back({at, word, start, line});
+    }
+  }
+  std::sort(e.matches.begin(), e.matches.end(), [](const WordMatch& a, const WordMatch& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.word < b.word;
+  });
+  e.line_ends = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
+  return e;
+}
+
+std::string shown_matches(const std::vector<WordMatch>& matches) {
+  std::string s;
+  for (const WordMatch& m : matches)
+    s += std::to_string(m.offset) + ":" + std::to_string(m.word) + "@" +
+         std::to_string(m.line_start) + "/" + std::to_string(m.line) + " ";
+  return s;
+}
+
+void expect_as_word_by_word(const Question& q, const std::string& raw, size_t from = 0,
+                            size_t until = SIZE_MAX) {
+  std::vector<WordMatch> matches;
+  size_t line_ends = find_word_starts(q, raw.data(), raw.size(), from, until, &matches);
+  Expected e = matches_word_by_word(q, raw, from, until);
+  EXPECT_EQ(shown_matches(matches), shown_matches(e.matches)) << raw;
+  EXPECT_EQ(line_ends, e.line_ends) << raw;
+}
+
+// Questions with words that are prefixes of each other, of one and two
+// bytes (whole words only), with digits; one of more beginnings than the
+// scan's sieve compares, and one of more first bytes too.
+const char* const kTrickyQuestions[] = {
+    "the then t thence a lattice quantum du s1 fb 12 em",
+    "tha the thi tho thu thy tea ten teu tex tez ta lattice",
+    "a b c d e f g h i j k l m n o p q r s 0 1 2 3",
+};
+
+TEST(Question, TheOnePassFindsWhatEachWordAloneFinds) {
+  const char* const lines[] = {
+      "The then THEN thence, t-t t the\n",
+      "\\fBthe\\fR \\fIThen\\fP \\f(CWdu\\fP \\f(BIlattice \\*(thquantum \\*xa",
+      "\\s-1DU\\s0 \\s-123the \\s+12the \\s12then \\s(12du \\n(xxa \\nxthe \\(emthe \\[em]the",
+      "\\(the \\*the \\[the] \\s-the \\s+12 the+t a1 12 123 s1s1 fb\\fb",
+      ".SH THE NAME\n.\\\" the comment\n'br the\na \\\" then",
+      "caf\xc3\xa9 the \xe2\x80\x94the \xffthe \x80" "du",
+      "\\\\fBthe \\\\(emthe \\\\s-1the \\\\\\fBthe",
+      "the",
+      "",
+      "\n\n\nthe\n",
+  };
+  for (const char* question : kTrickyQuestions) {
+    Question q = make_question(question);
+    for (const char* line : lines) expect_as_word_by_word(q, line);
+  }
+}
+
+TEST(Question, TheOnePassAtEachPlaceAroundItsStepsOf64Bytes) {
+  // Each fragment at each offset across the first and second step's ends,
+  // behind bytes of each kind that it looks back at.
+  const char* const fragments[] = {"\\fBthe", "\\(emdu", "\\f(CWthen", "\\s-12a", "\\s12then",
+                                   "\\s+123then", "\\s1234du", "(0 1-2 12 3",
+                                   "\\fBTHE", "LaTtIcE", "\x11\x12 12",
+                                   "the\nthen", "\\*(xyquantum", "lattice", "\\[em]the"};
+  const char pads[] = {' ', 'x', '\\', '9', '\n', '('};
+  for (const char* question : kTrickyQuestions) {
+    Question q = make_question(question);
+    for (const char* fragment : fragments)
+      for (char pad : pads)
+        for (size_t at = 50; at < 140; at++) {
+          std::string raw = std::string(at, pad) + fragment + " the";
+          expect_as_word_by_word(q, raw);
+          expect_as_word_by_word(q, raw, at - 3, at + 4);  // the bounds of a long line's part
+        }
+  }
+}
+
+TEST(Question, TheOnePassOnTextsOfTheTrickyBytes) {
+  // Texts drawn from the bytes that roff's rules and the steps turn on,
+  // the same each run.
+  const char alphabet[] = "the THE n12s\\\\\\f(*[+-] \n\xc3\x11";
+  uint32_t state = 12345;
+  Question q = make_question(kTrickyQuestions[0]);
+  for (int text = 0; text < 3000; text++) {
+    std::string raw;
+    size_t length = text % 300;
+    for (size_t i = 0; i < length; i++) {
+      state = state * 1103515245 + 12345;
+      raw += alphabet[(state >> 16) % (sizeof alphabet - 1)];
+    }
+    expect_as_word_by_word(q, raw);
+  }
+}
+
 TEST(Question, LinesKeptAreTheFirstOfEachSetNotHeldWithinAnother) {
   std::vector<LineWords> lines;
   keep_line_words(&lines, 1, 3);
@@ -102,6 +222,8 @@ TEST(Question, ATallyCountsAcrossTheBuffersEdgesAndLongLines) {
     uint32_t zebras, line;
   } cases[] = {
       {"a short text", "a lion\nzebra here\nand a zebra lion\n", 2, 3},
+      {"comments on some lines, escapes on others",
+       "zebra \\\" zebra\nzebra\n.\\\" zebra\nzebra \\fBlion\\fR \\\" zebra lion\n", 3, 4},
       {"across the first block's end",
        std::string(65533, 'x') + "\n" + "a zebra\n" + std::string(10, 'y') + "\nzebra lion", 2, 4},
       {"a line longer than held",

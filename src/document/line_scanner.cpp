@@ -56,9 +56,8 @@ struct Scan {
   void fill(size_t want) {
     want = std::min(want, buffers->size - length);
     size_t n = read_document_fully(&doc, raw + length, want, &read_failed);
-    // A sink of every block reads them folded; the phrase is found in the
-    // text as it stands, and only the lines handed on are folded.
-    if (sink->every_block) fold_copy(folded + length, raw + length, n);
+    // The phrase is found in the text as it stands, and only the lines
+    // handed on are folded; a sink of every block reads them as they stand.
     length += n;
     if (n < want || read_failed) at_end = true;
   }
@@ -257,7 +256,6 @@ void scan_blocks(Scan* s) {
     }
     LineHit block;
     block.text = s->raw;
-    block.folded = s->folded;
     block.starts_line = starts_line;
     if (end == 0 && !s->at_end) {
       if (s->length < kLongestHeldLine) {

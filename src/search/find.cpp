@@ -469,10 +469,8 @@ std::string highlighted(const Find& f, const std::string& raw, size_t columns, c
   else if (columns)
     keep = fit_columns(safe.data(), safe.size(), columns, f.style->utf8);
   if (!f.style->colour) return safe.substr(0, keep);
-  std::string folded(raw.size(), '\0');
-  fold_copy(&folded[0], raw.data(), raw.size());
   std::vector<WordMatch> matches;
-  find_word_starts(f.question, raw.data(), folded.data(), raw.size(), 0, raw.size(), &matches);
+  find_word_starts(f.question, raw.data(), raw.size(), 0, raw.size(), &matches);
   drop_markup_matches(raw.data(), raw.size(), &matches);
   std::string line;
   size_t pos = 0;

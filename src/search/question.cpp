@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+// Where the compiler targets SSE2 (every x86-64), the scan tells its bytes
+// apart 16 at a time.
+#if defined(__SSE2__)
+#define HVIEW_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How far a match in a part of a long line may be looked back at: the
@@ -18,6 +25,9 @@ bool is_word_byte(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+unsigned char folded_byte(unsigned char c) {
+  return static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+}
 bool one_of(const char* set, char c) { return c != '\0' && strchr(set, c) != nullptr; }
 
 // Whether the word at raw[at] is the argument of the escape just before it
@@ -55,13 +65,6 @@ bool ends_in_escape(const char* raw, size_t at) {
   return digits >= 2 && raw[digits - 1] == 's' && raw[digits - 2] == '\\';
 }
 
-// Whether a word of the text begins at raw[at].
-bool word_begins(const char* raw, size_t at) {
-  if (at == 0) return true;
-  if (!is_word_byte(static_cast<unsigned char>(raw[at - 1]))) return !in_escape_argument(raw, at);
-  return ends_in_escape(raw, at);
-}
-
 // Where the comment of a line begins (its `\"`), or `length`.
 size_t comment_start(const char* raw, size_t length) {
   for (const char* p = raw; p < raw + length;) {
@@ -82,18 +85,31 @@ size_t request_name_start(const char* raw, size_t length) {
   return at;
 }
 
+// Whether a word of the text begins at raw[at]. The escapes are looked at
+// only where one may stand: after a byte that an escape's argument follows
+// (`(`, `[`, `*`, `+`, `-`), or behind a digit or a backslash three to five
+// bytes back.
+inline bool word_begins(const char* raw, size_t at) {
+  if (at == 0) return true;
+  char before = raw[at - 1];
+  if (!is_word_byte(static_cast<unsigned char>(before)))
+    return !one_of("([*+-", before) || !in_escape_argument(raw, at);
+  bool escape_back = (at >= 3 && raw[at - 3] == '\\') || (at >= 4 && raw[at - 4] == '\\') ||
+                     (at >= 5 && raw[at - 5] == '\\');
+  return (escape_back || is_digit(before)) && ends_in_escape(raw, at);
+}
+
 WordSet word_bit(size_t word) { return static_cast<WordSet>(1) << word; }
 
 // Counts a line's matches, matches[first, last) with offsets from the
-// block's start, the line being raw[start, end) of the block; `open` when
-// the line began in an earlier part, whose words and comment the tally
-// holds. Returns the line's words.
-WordSet count_line(const char* raw, size_t start, size_t end, bool open,
+// block's start, the line being raw[start, end) of the block and its
+// comment beginning at `from_comment` (`end` for none); `open` when the
+// line began in an earlier part, whose words and comment the tally holds.
+// Returns the line's words.
+WordSet count_line(const char* raw, size_t start, size_t end, size_t from_comment, bool open,
                    const std::vector<WordMatch>& matches, size_t first, size_t last,
                    WordTally* tally, bool* comment) {
-  size_t length = end - start;
-  size_t from_comment = start + comment_start(raw + start, length);
-  size_t request = open ? end : start + request_name_start(raw + start, length);
+  size_t request = open ? end : start + request_name_start(raw + start, end - start);
   bool commented = open && tally->open_comment;
   WordSet words = open ? tally->open_words : 0;
   for (size_t i = first; i < last; i++) {
@@ -104,6 +120,25 @@ WordSet count_line(const char* raw, size_t start, size_t end, bool open,
   }
   *comment = commented || from_comment < end;
   return words;
+}
+
+// The beginnings the scan's sieve looks for: each word's first `size`
+// bytes or all it has, none that begins with another kept.
+std::vector<std::string> beginnings(const Question& q, size_t size) {
+  std::vector<std::string> all, kept;
+  for (const QuestionWord& w : q.words) all.push_back(w.phrase.folded.substr(0, size));
+  std::sort(all.begin(), all.end());  // a beginning sorts after those it begins with
+  for (const std::string& b : all)
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const std::string& k) { return b.compare(0, k.size(), k) == 0; }))
+      kept.push_back(b);
+  return kept;
+}
+
+void make_sieve(Question* q) {
+  q->sieve = beginnings(*q, 3);
+  if (q->sieve.size() > kMostSieved) q->sieve = beginnings(*q, 1);
+  if (q->sieve.size() > kMostSieved) q->sieve.clear();
 }
 
 }  // namespace
@@ -126,33 +161,251 @@ Question make_question(const char* text) {
     w.phrase = make_phrase(word.c_str());
     w.whole = word.size() < 3;
     q.longest = std::max(q.longest, word.size());
+    q.starting[static_cast<unsigned char>(word[0])] |= word_bit(q.words.size());
     q.words.push_back(std::move(w));
   }
+  make_sieve(&q);
   return q;
 }
 
-void find_word_starts(const Question& question, const char* raw, const char* folded,
-                      size_t length, size_t from, size_t until, std::vector<WordMatch>* matches) {
-  matches->clear();
-  until = std::min(until, length);
-  for (size_t word = 0; word < question.words.size(); word++) {
-    const QuestionWord& w = question.words[word];
-    size_t size = w.phrase.folded.size();
-    for (size_t pos = from; pos < until;) {
-      size_t at = pos + find_phrase(w.phrase, folded + pos, length - pos);
-      if (at >= until) break;
-      pos = at + 1;
-      if (!word_begins(raw, at)) continue;
-      if (w.whole && at + size < length &&
-          is_word_byte(static_cast<unsigned char>(folded[at + size])))
-        continue;
-      matches->push_back({at, word});
+bool word_begins_at(const char* raw, size_t at) { return word_begins(raw, at); }
+
+namespace {
+
+// What the scan for the question's words sees in up to 64 bytes of text,
+// bit i of each mask for byte i: the places where a word of the
+// question may begin (none missed, a few more at most), and the line ends.
+struct ByteMasks {
+  uint64_t places = 0;
+  uint64_t line_end = 0;
+};
+
+const size_t kMaskBytes = 64;
+
+unsigned bit_count(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
+// The bits from `low` up to `high` (at most 64).
+uint64_t bits_between(size_t low, size_t high) {
+  if (low >= high) return 0;
+  uint64_t below_high = high >= 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
+  return below_high & ~((uint64_t(1) << low) - 1);
+}
+
+// The masks of `count` bytes (up to 64) from text[base], a byte at a time:
+// a place is a byte that a word of the question begins with.
+ByteMasks masks_by_byte(const Question& question, const unsigned char* text, size_t base,
+                        size_t count) {
+  ByteMasks m;
+  for (size_t i = 0; i < count; i++) {
+    unsigned char c = text[base + i];
+    uint64_t bit = uint64_t(1) << i;
+    if (question.starting[folded_byte(c)]) m.places |= bit;
+    if (c == '\n') m.line_end |= bit;
+  }
+  return m;
+}
+
+#if HVIEW_SSE2
+// Of the 64 bytes from text[base], those where a word of the text may
+// begin, given where the letters and digits, the digits and the backslashes
+// stand among them: where no letter or digit stands before, or behind an
+// escape (a digit of `\s-1` before, or a backslash three to five bytes
+// back: `\fB`, `\(em`, `\f(CW`). word_begins decides.
+uint64_t word_start_places(const unsigned char* text, size_t base, uint64_t word, uint64_t digit,
+                           uint64_t backslash) {
+  uint64_t after_word = word << 1, after_digit = digit << 1;
+  uint64_t after_escape = backslash << 3 | backslash << 4 | backslash << 5;
+  if (base > 0) {
+    after_word |= is_word_byte(text[base - 1]);
+    after_digit |= is_digit(static_cast<char>(text[base - 1]));
+    for (size_t back = 1; back <= 5 && back <= base; back++)
+      if (text[base - back] == '\\') after_escape |= ((uint64_t(1) << 3) - 1) << (5 - back) >> 2;
+  }
+  return word & (~after_word | after_digit | after_escape);
+}
+
+// The sieve's beginnings as vectors of each of their bytes, made once a
+// text.
+struct VectorSieve {
+  __m128i bytes[kMostSieved][3];
+  size_t sizes[kMostSieved];
+  size_t count = 0;
+};
+
+void make_vector_sieve(const Question& question, VectorSieve* sieve) {
+  sieve->count = question.sieve.size();
+  for (size_t i = 0; i < sieve->count; i++) {
+    sieve->sizes[i] = question.sieve[i].size();
+    for (size_t b = 0; b < sieve->sizes[i]; b++)
+      sieve->bytes[i][b] = _mm_set1_epi8(question.sieve[i][b]);
+  }
+}
+
+uint64_t bits_of(const __m128i (&v)[4]) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; k++)
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v[k]))) << (16 * k);
+  return bits;
+}
+
+// The bytes from `low` to `low + span`, as unsigned bytes.
+__m128i in_range(__m128i v, char low, char span) {
+  __m128i from_low = _mm_sub_epi8(v, _mm_set1_epi8(low));
+  return _mm_cmpeq_epi8(_mm_min_epu8(from_low, _mm_set1_epi8(span)), from_low);
+}
+
+// A vector's bytes with 0x20 set: a letter in lower case, and no other
+// byte made a letter (a digit's byte is also that of a control, which a
+// place may be: it is only a place).
+__m128i lowered(__m128i v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
+
+// The masks of the 64 bytes from text[base], 16 at a time, the 66 there
+// readable. A place is where a beginning of the sieve stands in either
+// case, its second and third bytes looked at too; without a sieve, every
+// word's start.
+ByteMasks whole_masks(const VectorSieve& sieve, const unsigned char* text, size_t base) {
+  const unsigned char* at = text + base;
+  __m128i v[4], line_end[4], found[4];
+  for (int k = 0; k < 4; k++) {
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    line_end[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n'));
+    found[k] = _mm_setzero_si128();
+  }
+  ByteMasks m;
+  m.line_end = bits_of(line_end);
+  if (sieve.count == 0) {
+    __m128i word[4], digit[4], backslash[4];
+    for (int k = 0; k < 4; k++) {
+      digit[k] = in_range(v[k], '0', 9);
+      word[k] = _mm_or_si128(digit[k], in_range(lowered(v[k]), 'a', 25));
+      backslash[k] = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\\'));
+    }
+    m.places = word_start_places(text, base, bits_of(word), bits_of(digit), bits_of(backslash));
+    return m;
+  }
+  __m128i first[4], second[4], third[4];
+  for (int k = 0; k < 4; k++) {
+    first[k] = lowered(v[k]);
+    second[k] = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1)));
+    third[k] = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 2)));
+  }
+  for (size_t i = 0; i < sieve.count; i++) {
+    const __m128i* bytes = sieve.bytes[i];
+    size_t size = sieve.sizes[i];
+    for (int k = 0; k < 4; k++) {
+      __m128i same = _mm_cmpeq_epi8(first[k], bytes[0]);
+      if (size > 1) same = _mm_and_si128(same, _mm_cmpeq_epi8(second[k], bytes[1]));
+      if (size > 2) same = _mm_and_si128(same, _mm_cmpeq_epi8(third[k], bytes[2]));
+      found[k] = _mm_or_si128(found[k], same);
     }
   }
-  if (question.words.size() > 1)
-    std::sort(matches->begin(), matches->end(), [](const WordMatch& a, const WordMatch& b) {
-      return a.offset != b.offset ? a.offset < b.offset : a.word < b.word;
-    });
+  m.places = bits_of(found);
+  return m;
+}
+#endif
+
+// One text as the scan takes it: a short one a byte at a time; a longer
+// one 16 bytes at a time where the compiler targets SSE2.
+struct TextScan {
+  const Question* question;
+  const unsigned char* text;
+  size_t length;
+#if HVIEW_SSE2
+  bool vectors;
+  VectorSieve sieve;
+#endif
+};
+
+void start_text_scan(const Question& question, const char* raw, size_t length, TextScan* scan) {
+  scan->question = &question;
+  scan->text = reinterpret_cast<const unsigned char*>(raw);
+  scan->length = length;
+#if HVIEW_SSE2
+  scan->vectors = length > kMaskBytes;
+  if (scan->vectors) make_vector_sieve(question, &scan->sieve);
+#endif
+}
+
+// The masks of the bytes from `base` on, up to 64 of them.
+ByteMasks masks_at(const TextScan& scan, size_t base) {
+  size_t rest = scan.length - base;
+#if HVIEW_SSE2
+  if (scan.vectors) {
+    const size_t wanted = kMaskBytes + 2;
+    if (rest >= wanted) return whole_masks(scan.sieve, scan.text, base);
+    // The text's last bytes, with bytes behind them that are no word's, and
+    // the bytes before them that a word start looks back at.
+    const size_t back = 5;
+    unsigned char last[back + wanted] = {};
+    size_t before = std::min(back, base);
+    memcpy(last + back - before, scan.text + base - before, before + rest);
+    return whole_masks(scan.sieve, last, back);
+  }
+#endif
+  return masks_by_byte(*scan.question, scan.text, base, std::min(kMaskBytes, rest));
+}
+
+// Whether the question's word `w` begins at text[at] (a word's start).
+bool word_at(const QuestionWord& w, const unsigned char* text, size_t length, size_t at) {
+  size_t size = w.phrase.folded.size();
+  if (length - at < size) return false;
+  const char* word = w.phrase.folded.data();
+  for (size_t i = 0; i < size; i++)
+    if (folded_byte(text[at + i]) != static_cast<unsigned char>(word[i])) return false;
+  return !w.whole || at + size == length || !is_word_byte(text[at + size]);
+}
+
+// The scan of `raw` for the question's words (as find_word_starts has it),
+// each match handed to `found(offset, word, line_start, line)`.
+template <typename Found>
+size_t scan_words(const Question& question, const char* raw, size_t length, size_t from,
+                  size_t until, const Found& found) {
+  until = std::min(until, length);
+  TextScan scan;
+  start_text_scan(question, raw, length, &scan);
+  size_t lines = 0, line_start = 0;
+  for (size_t base = 0; base < length; base += kMaskBytes) {
+    ByteMasks m = masks_at(scan, base);
+    uint64_t places =
+        m.places & bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
+    for (; places; places &= places - 1) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctzll(places));
+      size_t at = base + bit;
+      WordSet words = question.starting[folded_byte(scan.text[at])];
+      if (!words || !word_begins(raw, at)) continue;
+      size_t start = SIZE_MAX, line = 0;  // reckoned at the first match here
+      for (; words; words &= words - 1) {
+        size_t word = static_cast<size_t>(__builtin_ctz(words));
+        if (!word_at(question.words[word], scan.text, length, at)) continue;
+        if (start == SIZE_MAX) {
+          uint64_t ends_before = m.line_end & ((uint64_t(1) << bit) - 1);
+          start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
+                              : line_start;
+          line = lines + bit_count(ends_before);
+        }
+        found(at, word, start, line);
+      }
+    }
+    lines += bit_count(m.line_end);
+    if (m.line_end) line_start = base + 64 - static_cast<size_t>(__builtin_clzll(m.line_end));
+  }
+  return lines;
+}
+
+}  // namespace
+
+size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
+                        size_t until, std::vector<WordMatch>* matches) {
+  matches->clear();
+  return scan_words(question, raw, length, from, until,
+                    [matches](size_t at, size_t word, size_t start, size_t line) {
+                      matches->push_back({at, word, start, line});
+                    });
 }
 
 void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>* matches) {
@@ -168,13 +421,12 @@ void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>*
 namespace {
 
 WordSet words_of(const Question& question, const char* text, size_t length, bool as_line) {
-  std::string folded(length, '\0');
-  fold_copy(&folded[0], text, length);
-  std::vector<WordMatch> matches;
-  find_word_starts(question, text, folded.data(), length, 0, length, &matches);
-  if (as_line) drop_markup_matches(text, length, &matches);
+  size_t comment = as_line ? comment_start(text, length) : length;
+  size_t request = as_line ? request_name_start(text, length) : length;
   WordSet words = 0;
-  for (const WordMatch& m : matches) words |= word_bit(m.word);
+  scan_words(question, text, length, 0, length, [&](size_t at, size_t word, size_t, size_t) {
+    if (at < comment && at != request) words |= word_bit(word);
+  });
   return words;
 }
 
@@ -351,31 +603,32 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     follow_lead(raw, length, block->starts_line,
                 static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX)), &tally->lead);
   std::vector<WordMatch>& matches = tally->scratch;
-  find_word_starts(question, raw, block->folded, length, from, until, &matches);
-  uint32_t line_number = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
-  size_t counted = 0;  // the line ends before here are in line_number
-  auto line_at = [&](size_t start) {
-    line_number += static_cast<uint32_t>(std::count(raw + counted, raw + start, '\n'));
-    counted = start;
-  };
+  size_t line_ends = find_word_starts(question, raw, length, from, until, &matches);
+  uint32_t first_line = static_cast<uint32_t>(std::min<long long>(tally->line, UINT32_MAX));
+  // The block's first backslash from a line on, found again only past it:
+  // a comment begins at one, and most lines hold none.
+  size_t backslash = 0;
+  bool backslash_found = false;
   size_t i = 0;
   bool open = !block->starts_line;
   while (i < matches.size() || open) {
-    size_t start, end;
-    if (open) {
-      start = 0;
-    } else {
-      start = matches[i].offset;
-      while (start > 0 && raw[start - 1] != '\n') start--;
-    }
-    line_at(start);
+    size_t start = open ? 0 : matches[i].line_start;
+    uint32_t line_number = first_line + static_cast<uint32_t>(open ? 0 : matches[i].line);
     size_t probe = open ? 0 : matches[i].offset;
     const char* nl = static_cast<const char*>(memchr(raw + probe, '\n', length - probe));
-    end = nl ? static_cast<size_t>(nl - raw) : length;
+    size_t end = nl ? static_cast<size_t>(nl - raw) : length;
     size_t last = i;
     while (last < matches.size() && matches[last].offset < end) last++;
+    if (!backslash_found || backslash < start) {
+      const char* p = static_cast<const char*>(memchr(raw + start, '\\', length - start));
+      backslash = p ? static_cast<size_t>(p - raw) : length;
+      backslash_found = true;
+    }
+    size_t from_comment =
+        backslash < end ? backslash + comment_start(raw + backslash, end - backslash) : end;
     bool comment = false;
-    WordSet words = count_line(raw, start, end, open, matches, i, last, tally, &comment);
+    WordSet words =
+        count_line(raw, start, end, from_comment, open, matches, i, last, tally, &comment);
     if (in_lead(tally->lead, line_number)) tally->lead_words |= words;
     if (nl || !block->more) {
       // The text of a line kept is kept with it when the line is whole
@@ -395,8 +648,7 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
     open = false;
     i = last;
   }
-  line_at(length);
-  tally->line = line_number;
+  tally->line = first_line + static_cast<uint32_t>(line_ends);
 }
 
 bool tally_holds_any(const WordTally& tally) {
