@@ -200,7 +200,10 @@ void tally_document(Find* f, const BatchDocument& batch_doc, Worker* w, BatchOut
     tally_block(f->question, block, &tally);
     return true;
   };
-  switch (scan_document(doc.path, Phrase(), sink, &w->buffers)) {
+  // Opened by its name in the section's held directory, as the search
+  // opens it: no walk of the whole path for each document.
+  switch (scan_document_in(*batch_doc.directory, doc.path + doc.file_at, Phrase(), sink,
+                           &w->buffers)) {
     case ScanEnd::open_failed:
       report(*f, doc.path, "file open error", out);
       return;
