@@ -34,10 +34,15 @@ void run_in_order(size_t batches, size_t threads,
 /// The threads a run of the pool takes: one a processor, at most 16.
 size_t pool_threads();
 
-/// run_in_order on pool_threads() threads over `count` items, `one` run for
-/// each, in batches small enough that every thread gets several but of at
-/// most `most` items, so that a cheap item does not pass the turn on more
-/// often than it works.
+/// The threads for work that opens a file an item: pool_threads(), but no
+/// more than the kernel's lock on the process's table of open files serves
+/// before the threads mostly wait for it.
+size_t file_threads();
+
+/// run_in_order on file_threads() threads over `count` items (each opens a
+/// file: a document to read), `one` run for each, in batches small enough
+/// that every thread gets several but of at most `most` items, so that a
+/// cheap item does not pass the turn on more often than it works.
 void run_items_in_order(size_t count, size_t most,
                         const std::function<void(size_t item, BatchOutput* out)>& one);
 

@@ -175,13 +175,6 @@ struct DescribeWalk {
 // Files a batch: enough that a thread meets the others seldom, few enough
 // that every thread has work soon after the first pass starts.
 const size_t kFilesInBatch = 64;
-// Threads that read descriptions at most. Each opens a file, reads a few
-// hundred bytes and closes it, and beyond this many they spend more time
-// waiting for one another at the kernel's lock on the process's table of
-// open files than they save: over 18,000 manual pages on 15 processors, 10
-// threads took 31 ms where 15 took 40, and 119 ms of system time where 15
-// took 306.
-const size_t kMostReaders = 10;
 
 void release_when_read(WalkedSection* section) {
   if (section->passed && section->batches_left == 0) release_directory(&section->directory);
@@ -273,7 +266,7 @@ bool describe_matching(const Describe& d, const SectionList& sections, int secti
   SectionRange range = sections_covered(sections, section);
   flush_output();  // the verbose reports come first
   run_in_order_as_found(
-      std::min(pool_threads(), kMostReaders),
+      file_threads(),
       [&](const PublishBatches& publish) { find_files(&w, range, publish); },
       [&](size_t index, size_t, BatchOutput*) { read_batch(&w, index); });
 

@@ -234,9 +234,20 @@ size_t pool_threads() {
   return static_cast<size_t>(std::min(processor_count(), kMostThreads));
 }
 
+size_t file_threads() {
+  // Every open and close of the process takes the kernel's one lock on its
+  // table of open files, and beyond this many threads that each open a
+  // file, read a little and close it, they spend more time waiting for one
+  // another there than they save. On 15 processors, over 100,000 documents:
+  // the search 206 ms on 15 threads, 169 on 8; the ranked search 331 and
+  // 215; the descriptions of 18,000 manual pages 40 ms on 15, 33 on 8.
+  const size_t kMostFileThreads = 8;
+  return std::min(pool_threads(), kMostFileThreads);
+}
+
 void run_items_in_order(size_t count, size_t most,
                         const std::function<void(size_t item, BatchOutput* out)>& one) {
-  size_t threads = pool_threads();
+  size_t threads = file_threads();
   size_t batch_size = std::max<size_t>(1, std::min(most, count / (threads * 8)));
   size_t batches = (count + batch_size - 1) / batch_size;
   run_in_order(batches, threads, [&](size_t batch, size_t, BatchOutput* out) {

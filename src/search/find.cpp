@@ -315,7 +315,7 @@ Ranking rank(Find* f) {
   walk.pattern = request.pattern;
   walk.suffix_length = f->style->suffix_length;
   walk.bare = request.names_only;
-  walk.threads = pool_threads();
+  walk.threads = file_threads();
   f->workers.resize(walk.threads);
   for (Worker& w : f->workers) w.holding.assign(words, 0);
   open_spill(&f->spill);
@@ -619,7 +619,7 @@ void print_all(const Find& f, const Ranking& ranking) {
   }
   // Otherwise the best lines are read again on the pool, the output in rank
   // order.
-  size_t threads = pool_threads();
+  size_t threads = file_threads();
   std::vector<ScanBuffers> buffers(threads);
   std::vector<Loaded> loaded(threads);
   size_t batches = (ranked.size() + kMostInPrintBatch - 1) / kMostInPrintBatch;

@@ -162,7 +162,7 @@ bool search_sections(const SectionList& sections, int section, const char* patte
   walk.pattern = pattern;
   walk.suffix_length = style.suffix_length;
   walk.bare = names_only;
-  walk.threads = pool_threads();
+  walk.threads = file_threads();
   flush_output();  // the verbose reports come first
 
   // Each thread keeps its scanner's buffers from one document to the next.
