@@ -138,7 +138,6 @@ void first_line(Document* doc, Beginning* b, std::string* description) {
 
 namespace {
 
-// The description of a document just opened, or why it could not be read.
 // The description of a document just opened, read on from the bytes `b`
 // already holds, or why it could not be read.
 const char* describe_opened(Document* doc, Beginning* b, std::string* description) {

@@ -240,7 +240,7 @@ size_t file_threads() {
   // file, read a little and close it, they spend more time waiting for one
   // another there than they save. On 15 processors, over 100,000 documents:
   // the search 206 ms on 15 threads, 169 on 8; the ranked search 331 and
-  // 215; the descriptions of 18,000 manual pages 40 ms on 15, 33 on 8.
+  // 215; the descriptions of 18,000 manual pages about 40 ms and 32.
   const size_t kMostFileThreads = 8;
   return std::min(pool_threads(), kMostFileThreads);
 }
