@@ -189,9 +189,9 @@ unsigned bit_count(uint64_t x) {
   return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// The bits from `low` up to `high` (at most 64).
+// The bits from `low` up to `high`, of the 64 there are.
 uint64_t bits_between(size_t low, size_t high) {
-  if (low >= high) return 0;
+  if (low >= high || low >= 64) return 0;
   uint64_t below_high = high >= 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
   return below_high & ~((uint64_t(1) << low) - 1);
 }
