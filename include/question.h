@@ -61,6 +61,7 @@ struct WordMatch {
   size_t word;
   size_t line_start;  ///< where the match's line begins in the text
   size_t line;        ///< how many line ends come before it in the text
+  size_t line_end;    ///< where its line ends: its line end's offset, or the text's length
 };
 
 /// The places in `raw`, a text of whole lines or one line as it stands,

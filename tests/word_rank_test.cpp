@@ -92,7 +92,8 @@ Expected matches_word_by_word(const Question& q, const std::string& raw, size_t 
       size_t start = raw.rfind('\n', at);
       start = start == std::string::npos ? 0 : start + 1;
       size_t line = static_cast<size_t>(std::count(raw.begin(), raw.begin() + at, '\n'));
-      e.matches.push_back({at, word, start, line});
+      size_t end = std::min(raw.find('\n', at), raw.size());
+      e.matches.push_back({at, word, start, line, end});
     }
   }
   std::sort(e.matches.begin(), e.matches.end(), [](const WordMatch& a, const WordMatch& b) {
@@ -106,7 +107,8 @@ std::string shown_matches(const std::vector<WordMatch>& matches) {
   std::string s;
   for (const WordMatch& m : matches)
     s += std::to_string(m.offset) + ":" + std::to_string(m.word) + "@" +
-         std::to_string(m.line_start) + "/" + std::to_string(m.line) + " ";
+         std::to_string(m.line_start) + "/" + std::to_string(m.line) + "-" +
+         std::to_string(m.line_end) + " ";
   return s;
 }
 

@@ -361,16 +361,22 @@ bool word_at(const QuestionWord& w, const unsigned char* text, size_t length, si
 }
 
 // The scan of `raw` for the question's words (as find_word_starts has it),
-// each match handed to `found(offset, word, line_start, line)`.
-template <typename Found>
+// each match handed to `found(offset, word, line_start, line)`, and the end
+// of each line that holds one to `ended(offset)` after its matches: the
+// line end's offset, or `length` for a last line without one. The ends are
+// the scan's own line-end bits, so no match looks for its line's end again.
+template <typename Found, typename Ended>
 size_t scan_words(const Question& question, const char* raw, size_t length, size_t from,
-                  size_t until, const Found& found) {
+                  size_t until, const Found& found, const Ended& ended) {
   until = std::min(until, length);
   TextScan scan;
   start_text_scan(question, raw, length, &scan);
   size_t lines = 0, line_start = 0;
+  bool awaiting = false;  // a line that holds a match has not ended yet
   for (size_t base = 0; base < length; base += kMaskBytes) {
     ByteMasks m = masks_at(scan, base);
+    // The line ends from the last match on, in this part.
+    uint64_t ends_after = m.line_end;
     uint64_t places =
         m.places & bits_between(from > base ? from - base : 0, until > base ? until - base : 0);
     for (; places; places &= places - 1) {
@@ -387,13 +393,22 @@ size_t scan_words(const Question& question, const char* raw, size_t length, size
           start = ends_before ? base + 64 - static_cast<size_t>(__builtin_clzll(ends_before))
                               : line_start;
           line = lines + bit_count(ends_before);
+          uint64_t between = ends_after & ends_before;
+          if (awaiting && between) ended(base + static_cast<size_t>(__builtin_ctzll(between)));
+          awaiting = true;
+          ends_after = m.line_end & ~ends_before;
         }
         found(at, word, start, line);
       }
     }
+    if (awaiting && ends_after) {
+      ended(base + static_cast<size_t>(__builtin_ctzll(ends_after)));
+      awaiting = false;
+    }
     lines += bit_count(m.line_end);
     if (m.line_end) line_start = base + 64 - static_cast<size_t>(__builtin_clzll(m.line_end));
   }
+  if (awaiting) ended(length);
   return lines;
 }
 
@@ -402,10 +417,16 @@ size_t scan_words(const Question& question, const char* raw, size_t length, size
 size_t find_word_starts(const Question& question, const char* raw, size_t length, size_t from,
                         size_t until, std::vector<WordMatch>* matches) {
   matches->clear();
-  return scan_words(question, raw, length, from, until,
-                    [matches](size_t at, size_t word, size_t start, size_t line) {
-                      matches->push_back({at, word, start, line});
-                    });
+  size_t without_end = 0;  // the first match whose line's end is not yet known
+  return scan_words(
+      question, raw, length, from, until,
+      [matches](size_t at, size_t word, size_t start, size_t line) {
+        matches->push_back({at, word, start, line, 0});
+      },
+      [matches, &without_end](size_t end) {
+        for (; without_end < matches->size(); without_end++)
+          (*matches)[without_end].line_end = end;
+      });
 }
 
 void drop_markup_matches(const char* raw, size_t length, std::vector<WordMatch>* matches) {
@@ -424,9 +445,12 @@ WordSet words_of(const Question& question, const char* text, size_t length, bool
   size_t comment = as_line ? comment_start(text, length) : length;
   size_t request = as_line ? request_name_start(text, length) : length;
   WordSet words = 0;
-  scan_words(question, text, length, 0, length, [&](size_t at, size_t word, size_t, size_t) {
-    if (at < comment && at != request) words |= word_bit(word);
-  });
+  scan_words(
+      question, text, length, 0, length,
+      [&](size_t at, size_t word, size_t, size_t) {
+        if (at < comment && at != request) words |= word_bit(word);
+      },
+      [](size_t) {});
   return words;
 }
 
@@ -614,9 +638,15 @@ void tally_block(const Question& question, LineHit* block, WordTally* tally) {
   while (i < matches.size() || open) {
     size_t start = open ? 0 : matches[i].line_start;
     uint32_t line_number = first_line + static_cast<uint32_t>(open ? 0 : matches[i].line);
-    size_t probe = open ? 0 : matches[i].offset;
-    const char* nl = static_cast<const char*>(memchr(raw + probe, '\n', length - probe));
-    size_t end = nl ? static_cast<size_t>(nl - raw) : length;
+    // The rest of a long line is looked for; a line with a match knows its end.
+    size_t end = length;
+    if (open) {
+      const char* first_end = static_cast<const char*>(memchr(raw, '\n', length));
+      if (first_end) end = static_cast<size_t>(first_end - raw);
+    } else {
+      end = matches[i].line_end;
+    }
+    bool nl = end < length;
     size_t last = i;
     while (last < matches.size() && matches[last].offset < end) last++;
     if (!backslash_found || backslash < start) {
