@@ -22,15 +22,12 @@
 /// text in steps of 2 KiB. Returns null, or the message ("file open error",
 /// "file read error") when the document cannot be read.
 const char* read_description(const char* path, std::string* description);
-/// read_description for the document whose file is `name` in a held
-/// directory (files.h).
-const char* read_description_in(const HeldDirectory& directory, const char* name,
-                                std::string* description);
 constexpr size_t kDescriptionBytes = 4096;
 
 /// Whether a caller wants the document whose description this is.
 using DescriptionWanted = std::function<bool(const std::string& description)>;
-/// read_description_in for a caller that keeps only the documents whose
+/// read_description, for the document whose file is `name` in a held
+/// directory (files.h), for a caller that keeps only the documents whose
 /// description it wants, such as a search, and wants no empty description
 /// where it does not want some other: `*is_wanted` tells whether it wants
 /// this one, and only then is `description` set. A document whose first

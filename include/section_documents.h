@@ -28,9 +28,6 @@ const char* document_file(const SectionDocument& document);
 /// Which file that is (files.h), kept behind its name; only for a pass that
 /// kept the file names.
 FileIdentity document_identity(const SectionDocument& document);
-/// The number under which the pass met that file (MetFile); only for a pass
-/// that kept the file names.
-unsigned document_met(const SectionDocument& document);
 
 /// Where a pass keeps its texts and file names: in the arena, for the rest
 /// of the run, or in memory that goes with the pass's `names`.
@@ -145,10 +142,6 @@ struct ListedSection {
 /// at once.
 ListedSection listed_section(const SectionList& sections, int number, const char* pattern,
                              size_t suffix_length, bool bare);
-/// listed_section for section `number` from a pass started on its directory
-/// with NamesIn::pass, which this ends.
-ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
-                                  bool bare);
 
 /// A document of a section as its pass found it, before the listing's order.
 struct UnorderedDocument {
@@ -174,7 +167,7 @@ struct UnorderedSection {
 UnorderedSection unordered_section_from(const SectionList& sections, int number,
                                         SectionPass* pass, bool bare);
 /// Those of `section`'s documents that `picked` picks (it is asked once for
-/// each), as listed_section_from and then drop_files_taken with `taken`
+/// each), as listed_section and then drop_files_taken with `taken`
 /// would leave them: in the listing's order, with their paths, each file at
 /// its first place. Every document's file is taken, picked or not. One
 /// thread at a time for a section.

@@ -202,14 +202,6 @@ const char* read_description(const char* path, std::string* description) {
   return describe_opened(&doc, &b, description);
 }
 
-const char* read_description_in(const HeldDirectory& directory, const char* name,
-                                std::string* description) {
-  Document doc;
-  Beginning b;
-  if (!open_document_in(&doc, directory, name)) return "file open error";
-  return describe_opened(&doc, &b, description);
-}
-
 const char* read_wanted_description(const HeldDirectory& directory, const char* name,
                                     const DescriptionWanted& wanted, std::string* description,
                                     bool* is_wanted) {

@@ -236,11 +236,6 @@ FileIdentity document_identity(const SectionDocument& document) {
   return identity_behind(file + strlen(file) + 1);
 }
 
-unsigned document_met(const SectionDocument& document) {
-  const char* file = document_file(document);
-  return met_behind(file + strlen(file) + 1);
-}
-
 // A slot's key: the file's number in its low 48 bits, above them one more
 // than its device's index among those met; 0 is no key.
 const int kFileBits = 48;
@@ -347,8 +342,8 @@ static SectionDocuments end_pass_for(Section* section, const SectionList& sectio
   return s;
 }
 
-ListedSection listed_section_from(const SectionList& sections, int number, SectionPass* pass,
-                                  bool bare) {
+static ListedSection listed_section_from(const SectionList& sections, int number,
+                                         SectionPass* pass, bool bare) {
   ListedSection section;
   SectionDocuments s = end_pass_for(&section, sections, number, pass);
   section.documents = listed(section.directory, &s, bare);
